@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# build.sh <build dir> [cmake options...]: configures and builds one tree.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=$1
+shift
+cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$root/$dir" -j2
