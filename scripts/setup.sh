@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libftdi1-dev
+  umockdev libumockdev-dev
   file man-db desktop-file-utils appstream
   clang libclang-rt-14-dev
   xvfb xauth fonts-liberation

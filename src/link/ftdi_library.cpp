@@ -26,8 +26,6 @@ struct FtdiLibrary::Calls {
     decltype(&::ftdi_set_baudrate) setBaudrate = nullptr;
     decltype(&::ftdi_set_line_property) setLineProperty = nullptr;
     decltype(&::ftdi_setflowctrl) setFlowCtrl = nullptr;
-    decltype(&::ftdi_tciflush) tciflush = nullptr;
-    decltype(&::ftdi_tcoflush) tcoflush = nullptr;
     decltype(&::ftdi_poll_modem_status) pollModemStatus = nullptr;
     // Used when there; nothing depends on them.
     decltype(&::ftdi_set_latency_timer) setLatencyTimer = nullptr;
@@ -115,8 +113,10 @@ std::unique_ptr<FtdiLibrary> FtdiLibrary::create(std::unique_ptr<QLibrary> libra
         take(calls->usbClose, lib, "ftdi_usb_close") && take(calls->readData, lib, "ftdi_read_data") &&
         take(calls->writeData, lib, "ftdi_write_data") && take(calls->setBaudrate, lib, "ftdi_set_baudrate") &&
         take(calls->setLineProperty, lib, "ftdi_set_line_property") &&
-        take(calls->setFlowCtrl, lib, "ftdi_setflowctrl") && take(calls->tciflush, lib, "ftdi_tciflush") &&
-        take(calls->tcoflush, lib, "ftdi_tcoflush") && take(calls->pollModemStatus, lib, "ftdi_poll_modem_status");
+        take(calls->setFlowCtrl, lib, "ftdi_setflowctrl") &&
+        take(calls->pollModemStatus, lib, "ftdi_poll_modem_status") &&
+        // Only 1.5 and later has it; earlier releases also purge the wrong FIFOs.
+        lib.resolve("ftdi_tcoflush") != nullptr;
     if (!complete) return nullptr;
     take(calls->setLatencyTimer, lib, "ftdi_set_latency_timer");
     take(calls->setFlowCtrlXonXoff, lib, "ftdi_setflowctrl_xonxoff");
@@ -277,12 +277,17 @@ FtdiLibrary::FT_STATUS FtdiLibrary::read(FT_HANDLE handle, void *buffer, std::ui
     Device *d = device(handle);
     if (!d) return FT_INVALID_HANDLE;
     if (!buffer || !done) return FT_INVALID_PARAMETER;
-    // Waits up to the read time-out for the bytes asked for, as the vendor library does.
-    const QDeadlineTimer deadline(static_cast<qint64>(d->readTimeoutMs));
-    bool alive = pull(*d);
-    while (alive && d->ahead.size() < toRead && !deadline.hasExpired()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Bytes already read ahead are served without asking the chip: each ask
+    // is a USB round trip that waits for the chip's latency timer.
+    bool alive = true;
+    if (d->ahead.size() < toRead) {
+        // Waits up to the read time-out for the bytes asked for, as the vendor library does.
+        const QDeadlineTimer deadline(static_cast<qint64>(d->readTimeoutMs));
         alive = pull(*d);
+        while (alive && d->ahead.size() < toRead && !deadline.hasExpired()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            alive = pull(*d);
+        }
     }
     const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(toRead, d->ahead.size()));
     std::copy_n(d->ahead.begin(), n, static_cast<std::uint8_t *>(buffer));
@@ -359,13 +364,28 @@ FtdiLibrary::FT_STATUS FtdiLibrary::purge(FT_HANDLE handle, std::uint32_t mask)
     Device *d = device(handle);
     if (!d) return FT_INVALID_HANDLE;
     if (mask & ~(FT_PURGE_RX | FT_PURGE_TX)) return FT_INVALID_PARAMETER;
+    // libftdi1's flush requests are not sent: which of the chip's FIFOs each
+    // request value empties has been read both ways, and one reading drops
+    // the block just written before it reaches the transmitter. Nothing the
+    // program writes needs dropping, so a transmit purge leaves the bytes to
+    // go out, and a receive purge drains by reading what has arrived.
     if (mask & FT_PURGE_RX) {
-        // What was read ahead counts as received too.
         d->ahead.clear();
-        if (calls_->tciflush(d->context) < 0) return FT_IO_ERROR;
+        if (!drain(*d)) return FT_IO_ERROR;
     }
-    if ((mask & FT_PURGE_TX) && calls_->tcoflush(d->context) < 0) return FT_IO_ERROR;
     return FT_OK;
+}
+
+bool FtdiLibrary::drain(Device &d)
+{
+    // Bounded, so that a chip that keeps sending cannot hold the program here.
+    for (int round = 0; round < drainRounds; ++round) {
+        if (!pull(d)) return false;
+        const bool empty = d.ahead.empty();
+        d.ahead.clear();
+        if (empty) return true;
+    }
+    return true;
 }
 
 FtdiLibrary::FT_STATUS FtdiLibrary::setTimeouts(FT_HANDLE handle, std::uint32_t readTimeout, std::uint32_t writeTimeout)

@@ -30,6 +30,8 @@ public:
     static constexpr std::uint32_t usbWriteSlackMs = 20;
     // Bytes the read-ahead buffer holds at most; the chip keeps the rest.
     static constexpr std::size_t readAheadLimit = 65536;
+    // Reads a receive purge makes at most while answers keep arriving.
+    static constexpr int drainRounds = 16;
 
     // Null when the library lacks a call this backend needs (libftdi1 before 1.5).
     static std::unique_ptr<FtdiLibrary> create(std::unique_ptr<QLibrary> library, const AdapterNotice &notice);
@@ -63,6 +65,8 @@ private:
                                      std::uint8_t parity);
     FT_STATUS setFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::uint8_t xon, std::uint8_t xoff);
     FT_STATUS purge(FT_HANDLE handle, std::uint32_t mask);
+    // Reads and drops what the chip has received; false when the device is gone.
+    bool drain(Device &d);
     FT_STATUS setTimeouts(FT_HANDLE handle, std::uint32_t readTimeout, std::uint32_t writeTimeout);
     FT_STATUS getQueueStatus(FT_HANDLE handle, std::uint32_t *rxBytes);
     FT_STATUS getStatus(FT_HANDLE handle, std::uint32_t *rxBytes, std::uint32_t *txBytes, std::uint32_t *eventStatus);

@@ -306,11 +306,19 @@ void TestUsbExchange::adapterRefuses_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList refused{"Fehler USB-Kommunikation bei Zugriff"};
-    QTest::newRow("purges refused at the start") << false << "FT_Purge" << -1 << refused;
-    QTest::newRow("purges refused at a phase change") << true << "FT_Purge" << 127 << refused;
-    // A read that brings no byte leaves nothing to take: every block comes back empty.
+    // libftdi1 is sent no purge request: its receive purge drains by reading.
+    using morvi::test::Backend;
+    const bool vendor = morvi::test::backend() == Backend::vendor;
+    if (vendor) {
+        QTest::newRow("purges refused at the start") << false << "FT_Purge" << -1 << refused;
+        QTest::newRow("purges refused at a phase change") << true << "FT_Purge" << 127 << refused;
+    }
+    // A read that brings no byte leaves nothing to take: every block comes back
+    // empty; through libftdi1 the purge before the first block reads already.
     QTest::newRow("reads bring nothing") << false << "FT_Read" << -1
-                                         << QStringList{"Übertragungsfehler bei Byte 0", "    ! Verbindung prüfen !"};
+                                         << (vendor ? QStringList{"Übertragungsfehler bei Byte 0",
+                                                                  "    ! Verbindung prüfen !"}
+                                                    : refused);
 }
 
 void TestUsbExchange::adapterRefuses()

@@ -55,6 +55,9 @@ void fake_ftd2xx_tx_fault(const char *kind, int n, std::uint8_t value);
 // answer also waits in the chip until its latency timer next runs out (16 ms
 // from the open until FT_SetLatencyTimer sets it lower).
 void fake_ftd2xx_tx_timing(int delayMs, int baud);
+// Drops the written bytes that have not yet reached the transmitter, as a
+// purge of the chip's transmit FIFO does.
+void fake_ftd2xx_drop_unsent();
 }
 
 using fake_ftd2xx_reset_t = void (*)();

@@ -3,6 +3,7 @@
 // The fake adapter's state, shared by its entry points and the transmitter
 // model behind it.
 #include "d2xx_api.h"
+#include "transmitter_model.h"
 
 #include <array>
 #include <chrono>
@@ -35,24 +36,8 @@ struct Device {
 // What sits behind the adapter when a test attaches a transmitter.
 struct Transmitter {
     bool attached = false;
-    std::array<std::uint8_t, 128> memory{};
-    enum class Expect { command, readAddress, writeAddress, writeData } expect = Expect::command;
-    std::uint8_t address = 0;
-    int requests = 0;
-    int silentFrom = -1;
-    std::map<int, std::uint8_t> corrupt;
-    std::map<int, std::uint8_t> extra;
-    std::map<int, std::uint8_t> late;
-    std::map<int, std::uint8_t> stuck;
-    std::map<int, std::uint8_t> fading;
-    bool lagArmed = false;
-    std::uint8_t lagFirst = 0;
-    bool wroteLast = false; // address 125 written, no read since
-    bool lagging = false;
-    std::uint8_t pending = 0;
-    // Timing: each answer comes delay after its request is complete; with a
-    // baud rate every byte takes its wire time in both directions.
-    Clock::duration delay{};
+    tools::TransmitterModel model;
+    // With a baud rate every byte takes its wire time in both directions.
     int baud = 0;
     Clock::time_point outbound{};
     Clock::time_point inbound{};
@@ -65,6 +50,9 @@ struct State {
     std::map<std::string, FT_STATUS> failures;
     std::vector<std::string> calls;
     std::deque<Incoming> rx;
+    // Bytes written but not yet on the transmitter's side of the wire; ready
+    // is when the transmitter has heard the byte.
+    std::deque<Incoming> outgoing;
     std::vector<std::uint8_t> tx;
     Transmitter transmitter;
     // The chip's latency timer: while the transmitter is paced, a received
@@ -77,7 +65,12 @@ struct State {
 State &state();
 // The bytes the adapter has received by now.
 std::size_t readyCount();
-// The transmitter's side of the wire: requests are picked out of the stream.
+// The transmitter's side of the wire: requests are picked out of the stream
+// as their bytes arrive there.
 void hear(const std::uint8_t *bytes, std::uint32_t count);
+// Hands the transmitter every byte that has reached it by now.
+void advance();
+// The chip drops what it has not yet sent on the wire.
+void dropUnsent();
 
 } // namespace morvi::fake

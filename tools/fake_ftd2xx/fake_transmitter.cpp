@@ -16,9 +16,6 @@ State &state()
 
 namespace {
 
-// How far a "late" byte trails the answer before it: two byte times at 9600 baud.
-constexpr auto lateBy = std::chrono::milliseconds(2);
-
 Clock::duration byteTime(int baud)
 {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / baud));
@@ -28,6 +25,7 @@ Clock::duration byteTime(int baud)
 
 std::size_t readyCount()
 {
+    advance();
     const Clock::time_point now = Clock::now();
     const auto &rx = state().rx;
     return static_cast<std::size_t>(
@@ -45,82 +43,49 @@ Clock::time_point heldBack(Clock::time_point ready)
     return s.latencyEpoch + ticks * s.latency;
 }
 
-void answerWith(std::uint8_t byte, Clock::time_point complete)
+void answerWith(std::uint8_t byte, Clock::time_point ready)
 {
     Transmitter &t = state().transmitter;
-    Clock::time_point ready = complete + t.delay;
     if (t.baud > 0) ready = heldBack(t.inbound = std::max(t.inbound, ready) + byteTime(t.baud));
     auto &rx = state().rx;
     if (!rx.empty()) ready = std::max(ready, rx.back().ready);
     rx.push_back({ready, byte});
 }
 
-// One complete request reaches the transmitter.
-void request(bool write, std::uint8_t address, std::uint8_t data, Clock::time_point complete)
+} // namespace
+
+void advance()
 {
     State &s = state();
-    Transmitter &t = s.transmitter;
-    const int n = t.requests++;
-    if (t.silentFrom >= 0 && n >= t.silentFrom) return;
-    const std::size_t cell = address % t.memory.size();
-    std::uint8_t echo = data;
-    if (write) {
-        if (const auto it = t.stuck.find(static_cast<int>(cell)); it != t.stuck.end())
-            t.memory[cell] = it->second;
-        else if (const auto fade = t.fading.find(static_cast<int>(cell)); fade != t.fading.end())
-            t.memory[cell] = fade->second;
-        else
-            t.memory[cell] = data;
-        if (t.fading.count(static_cast<int>(cell)) == 0) echo = t.memory[cell];
-        t.wroteLast = cell == 125;
-    } else if (t.lagArmed) {
-        // The read-back after a whole write phase trails; a read phase that starts over does not.
-        if (t.wroteLast) {
-            t.lagging = true;
-            t.pending = t.lagFirst;
-        } else if (cell == 0) {
-            t.lagging = false;
-        }
-        t.wroteLast = false;
+    const Clock::time_point now = Clock::now();
+    while (!s.outgoing.empty() && s.outgoing.front().ready <= now) {
+        const Incoming sent = s.outgoing.front();
+        s.outgoing.pop_front();
+        for (const auto &answer : s.transmitter.model.hear(sent.byte))
+            answerWith(answer.byte, sent.ready + answer.after);
     }
-    std::uint8_t answer = write ? echo : t.memory[cell];
-    if (!write && t.lagging) std::swap(answer, t.pending);
-    if (const auto it = t.corrupt.find(n); it != t.corrupt.end()) answer = it->second;
-    answerWith(answer, complete);
-    if (const auto it = t.extra.find(n); it != t.extra.end()) answerWith(it->second, complete);
-    if (const auto it = t.late.find(n); it != t.late.end()) answerWith(it->second, complete + lateBy);
 }
-
-} // namespace
 
 void hear(const std::uint8_t *bytes, std::uint32_t count)
 {
-    Transmitter &t = state().transmitter;
+    State &s = state();
+    Transmitter &t = s.transmitter;
     const Clock::time_point now = Clock::now();
     Clock::time_point arrival = now;
     if (t.baud > 0) arrival = t.outbound = std::max(t.outbound, now);
     for (std::uint32_t i = 0; i < count; ++i) {
         if (t.baud > 0) arrival = t.outbound = t.outbound + byteTime(t.baud);
-        const std::uint8_t b = bytes[i];
-        switch (t.expect) {
-        case Transmitter::Expect::command:
-            if (b == 0xD0) t.expect = Transmitter::Expect::readAddress;
-            if (b == 0xD5) t.expect = Transmitter::Expect::writeAddress;
-            break;
-        case Transmitter::Expect::readAddress:
-            t.expect = Transmitter::Expect::command;
-            request(false, b, 0, arrival);
-            break;
-        case Transmitter::Expect::writeAddress:
-            t.address = b;
-            t.expect = Transmitter::Expect::writeData;
-            break;
-        case Transmitter::Expect::writeData:
-            t.expect = Transmitter::Expect::command;
-            request(true, t.address, b, arrival);
-            break;
-        }
+        s.outgoing.push_back({arrival, bytes[i]});
     }
+    advance();
+}
+
+void dropUnsent()
+{
+    advance();
+    State &s = state();
+    s.outgoing.clear();
+    s.transmitter.outbound = std::min(s.transmitter.outbound, Clock::now());
 }
 
 } // namespace morvi::fake
@@ -133,47 +98,39 @@ void fake_ftd2xx_tx_attach(const std::uint8_t *memory)
 {
     Transmitter &t = state().transmitter;
     t = Transmitter{};
+    state().outgoing.clear();
     if (!memory) return;
     t.attached = true;
-    std::copy_n(memory, t.memory.size(), t.memory.begin());
+    morvi::tools::TransmitterModel::Memory m{};
+    std::copy_n(memory, m.size(), m.begin());
+    t.model = morvi::tools::TransmitterModel(m);
 }
 
 void fake_ftd2xx_tx_memory(std::uint8_t *out)
 {
-    const auto &memory = state().transmitter.memory;
+    advance();
+    const auto &memory = state().transmitter.model.memory();
     std::copy(memory.begin(), memory.end(), out);
 }
 
-int fake_ftd2xx_tx_requests() { return state().transmitter.requests; }
+int fake_ftd2xx_tx_requests()
+{
+    advance();
+    return state().transmitter.model.requests();
+}
+
+void fake_ftd2xx_drop_unsent() { dropUnsent(); }
 
 void fake_ftd2xx_tx_timing(int delayMs, int baud)
 {
     Transmitter &t = state().transmitter;
-    t.delay = std::chrono::milliseconds(std::max(delayMs, 0));
+    t.model.setDelay(std::chrono::milliseconds(std::max(delayMs, 0)));
     t.baud = std::max(baud, 0);
 }
 
 void fake_ftd2xx_tx_fault(const char *kind, int n, std::uint8_t value)
 {
-    Transmitter &t = state().transmitter;
-    const std::string k = kind ? kind : "";
-    if (k == "silent")
-        t.silentFrom = n;
-    else if (k == "corrupt")
-        t.corrupt[n] = value;
-    else if (k == "extra")
-        t.extra[n] = value;
-    else if (k == "late")
-        t.late[n] = value;
-    else if (k == "stuck") {
-        t.stuck[n] = value;
-        t.memory[static_cast<std::size_t>(n) % t.memory.size()] = value;
-    } else if (k == "fade") {
-        t.fading[n] = value;
-    } else if (k == "lag") {
-        t.lagArmed = true;
-        t.lagFirst = value;
-    }
+    state().transmitter.model.fault(kind ? kind : "", n, value);
 }
 
 } // extern "C"

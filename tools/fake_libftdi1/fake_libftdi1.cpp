@@ -32,6 +32,7 @@ FT_STATUS FT_SetFlowControl(FT_HANDLE handle, std::uint16_t flowControl, std::ui
 FT_STATUS FT_Purge(FT_HANDLE handle, std::uint32_t mask);
 FT_STATUS FT_GetStatus(FT_HANDLE handle, std::uint32_t *rxBytes, std::uint32_t *txBytes, std::uint32_t *eventStatus);
 FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, std::uint8_t latency);
+void fake_ftd2xx_drop_unsent();
 }
 
 // A device on the fake bus: its place in the fake adapter's device table.
@@ -301,6 +302,9 @@ int ftdi_tcoflush(ftdi_context *ftdi)
         return fail(ftdi, code, "FTDI purge of TX buffer failed");
     if (!o) return fail(ftdi, -2, "USB device unavailable");
     if (FT_Purge(o->handle, FT_PURGE_TX) != FT_OK) return fail(ftdi, -1, "FTDI purge of TX buffer failed");
+    // libftdi1's header: this request empties the chip's FIFO of bytes from
+    // the host not yet sent on the serial line.
+    fake_ftd2xx_drop_unsent();
     return 0;
 }
 
