@@ -19,3 +19,16 @@ function(morvi_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()
+
+# morvi_add_chip_test(<name> <target>)
+# Runs an adapter test executable again over Debian's libftdi1 and libusb,
+# which reach an FT232R emulated below libusb (umockdev's preload library),
+# once for each reading of the chip's purge requests.
+function(morvi_add_chip_test name target)
+  set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${MORVI_TEST_DATA_HOME};MORVI_ADAPTER_BACKEND=chip"
+          "LD_PRELOAD=libumockdev-preload.so.0")
+  foreach(reading header swapped)
+    add_test(NAME ${name}_${reading} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run_on_chip.sh $<TARGET_FILE:${target}>)
+    set_tests_properties(${name}_${reading} PROPERTIES TIMEOUT 300 ENVIRONMENT "${env};MORVI_PURGE_READING=${reading}")
+  endforeach()
+endfunction()

@@ -8,7 +8,7 @@
 #include "device_links.h"
 #include "config_file.h"
 #include "file_programming_recorder.h"
-#include "adapter_backend.h"
+#include "adapter_side.h"
 #include "line_text.h"
 #include "link_test_support.h"
 #include "qserial_port.h"
@@ -66,9 +66,12 @@ using namespace morvi::link;
 using tools::TxEmulator;
 
 inline FakeAdapter fake{fakeVendorPath};
+inline AdapterSide adapter{fake};
 inline constexpr char adapterSerial[] = "QZK00042";
 inline constexpr int runTimeoutMs = 20000;
 inline constexpr std::uint8_t fadedValue = 99;
+// The emulated chip's line runs this fast here: the table is about faults, not pace.
+inline constexpr int tableLineSpeed = 921600;
 
 inline QString line(const std::string &text, Rgb colour, int option)
 {
@@ -164,10 +167,9 @@ struct Rig {
         if (via == Via::serial) {
             emulator = std::make_unique<TxEmulator>(memory);
         } else {
-            fake.add(adapterSerial);
-            fake.attach(memory.data());
+            adapter.begin(adapterSerial, memory, tableLineSpeed);
             // The transmitter behind the adapter answers reads after writes one request late.
-            fake.fault("lag", 0, 0xEE);
+            adapter.fault("lag", 0, 0xEE);
         }
         editor.resetImage();
         start();
@@ -220,7 +222,7 @@ struct Rig {
 
     Memory memory() const
     {
-        if (via != Via::serial) return fake.transmitter();
+        if (via != Via::serial) return adapter.transmitter();
         return emulator ? emulator->memory() : unplugged;
     }
     void silentFrom(int n)
@@ -228,28 +230,28 @@ struct Rig {
         if (via == Via::serial)
             emulator->setSilentAfter(static_cast<std::size_t>(n));
         else
-            fake.fault("silent", fake.requests() + n, 0);
+            adapter.fault("silent", adapter.requests() + n, 0);
     }
     void delay(int ms)
     {
         if (via == Via::serial)
             emulator->setAnswerDelay(ms);
         else
-            fake.timing(ms, 0);
+            adapter.delay(ms);
     }
     void wrongEcho(int address)
     {
         if (via == Via::serial)
             emulator->corruptAnswer(static_cast<std::uint8_t>(address), 0x01);
         else
-            fake.fault("corrupt", 128 + address, 0xA5);
+            adapter.fault("corrupt", 128 + address, 0xA5);
     }
     void fade(int address)
     {
         if (via == Via::serial)
             emulator->setFadingCell(static_cast<std::uint8_t>(address), fadedValue);
         else
-            fake.fault("fade", address, fadedValue);
+            adapter.fault("fade", address, fadedValue);
     }
     // The terminal closes, or the adapter is pulled and the presence check runs next.
     void vanish()
@@ -258,7 +260,7 @@ struct Rig {
             unplugged = emulator->memory();
             emulator.reset();
         } else {
-            fake.remove(adapterSerial);
+            adapter.unplug();
             QTimer::singleShot(0, usb, [this] { usb->timerUSBsearchTimer(); });
         }
     }
@@ -269,7 +271,7 @@ struct Rig {
             static_cast<QtSerialPort &>(serial->port()).setResolver(resolver());
         }
         if (via != Via::serial && !usb->usbmode()) {
-            fake.add(adapterSerial);
+            adapter.plugIn();
             usb->timerUSBsearchTimer();
             usb->timerUSBsearch().stop();
         }
@@ -277,20 +279,17 @@ struct Rig {
     // The last write's acknowledgement instead of the lagging read-back.
     void acknowledge(Fault fault)
     {
-        const Memory m = fake.transmitter();
-        fake.attach(m.data());
+        adapter.reattach(adapter.transmitter());
         constexpr int lastWrite = 128 + 125;
-        if (fault == Fault::ack) fake.fault("extra", lastWrite, 0xEE);
-        if (fault == Fault::lateAck) fake.fault("late", lastWrite, 0xEE);
+        if (fault == Fault::ack) adapter.fault("extra", lastWrite, 0xEE);
+        if (fault == Fault::lateAck) adapter.fault("late", lastWrite, 0xEE);
     }
     void clearFaults()
     {
         if (via == Via::serial) {
             emulator->clearFaults();
         } else {
-            const Memory m = fake.transmitter();
-            fake.attach(m.data());
-            fake.timing(0, 0);
+            adapter.reattach(adapter.transmitter());
         }
     }
     bool idle()

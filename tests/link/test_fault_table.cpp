@@ -299,7 +299,7 @@ void TestFaultTable::faults()
     QCOMPARE(after[127], memory[127]);
 
     // A closed adapter is never called again.
-    const QStringList calls = fake.calls();
+    const QStringList calls = adapter.calls();
     const qsizetype closed = calls.lastIndexOf(QRegularExpression(QStringLiteral("FT_Close .*")));
     for (qsizetype i = closed + 1; closed >= 0 && i < calls.size(); ++i)
         QVERIFY2(!calls[i].contains(QStringLiteral(" #")), qPrintable(calls[i]));

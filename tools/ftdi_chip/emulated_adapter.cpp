@@ -3,6 +3,7 @@
 #include <umockdev.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <linux/ioctl.h>
@@ -304,6 +305,12 @@ EmulatedAdapter::EmulatedAdapter(PurgeReading reading, std::string serial)
     usb_->handler = umockdev_ioctl_base_new();
     g_signal_connect(usb_->handler, "handle-ioctl", G_CALLBACK(&Usb::onIoctl), usb_.get());
     g_signal_connect(usb_->handler, "client-vanished", G_CALLBACK(&Usb::onVanished), usb_.get());
+    GError *error = nullptr;
+    if (!umockdev_testbed_attach_ioctl(usb_->testbed, nodePath, usb_->handler, &error)) {
+        const std::string why = error ? error->message : "unknown";
+        g_clear_error(&error);
+        throw std::runtime_error("emulated adapter: " + why);
+    }
     plugIn();
 }
 
@@ -317,7 +324,11 @@ EmulatedAdapter::~EmulatedAdapter()
     usb_->dropFlights();
 }
 
-bool EmulatedAdapter::preloaded() { return umockdev_in_mock_environment(); }
+bool EmulatedAdapter::preloaded()
+{
+    const char *preload = std::getenv("LD_PRELOAD");
+    return preload && std::strstr(preload, "libumockdev-preload");
+}
 
 void EmulatedAdapter::plugIn()
 {
@@ -329,7 +340,6 @@ void EmulatedAdapter::plugIn()
         usb_->claimed = false;
     }
     GError *error = nullptr;
-    if (!umockdev_testbed_attach_ioctl(usb_->testbed, nodePath, usb_->handler, &error)) g_clear_error(&error);
     const std::string record = std::string("P: ") + (devicePath + 4) +
                                "\nN: bus/usb/001/002\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
                                "E: BUSNUM=001\nE: DEVNUM=002\nE: DEVNAME=/dev/bus/usb/001/002\n"

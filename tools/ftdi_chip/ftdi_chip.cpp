@@ -60,6 +60,12 @@ void FtdiChip::setAnswerDelay(std::chrono::milliseconds delay)
     if (transmitter_) transmitter_->setDelay(delay);
 }
 
+void FtdiChip::setLineSpeed(int baud)
+{
+    const std::lock_guard lock(mutex_);
+    lineSpeed_ = std::max(baud, 0);
+}
+
 TransmitterModel::Memory FtdiChip::memory()
 {
     const std::lock_guard lock(mutex_);
@@ -101,7 +107,8 @@ std::vector<int> FtdiChip::purges()
 FtdiChip::Clock::duration FtdiChip::byteTime() const
 {
     // A start bit, eight data bits and a stop bit.
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / baud_));
+    const int baud = lineSpeed_ > 0 ? lineSpeed_ : baud_;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(10.0 / baud));
 }
 
 void FtdiChip::advance(Clock::time_point now)

@@ -38,6 +38,9 @@ public:
     void attach(const TransmitterModel::Memory &memory);
     bool fault(const std::string &kind, int n, std::uint8_t value);
     void setAnswerDelay(std::chrono::milliseconds delay);
+    // Tests about faults rather than pace run the line at this speed
+    // whatever the host sets; 0 goes back to the host's baud rate.
+    void setLineSpeed(int baud);
     TransmitterModel::Memory memory();
     int requests();
     // Every byte the host wrote, in order (dropped ones included).
@@ -75,6 +78,7 @@ private:
     const PurgeReading reading_;
     std::optional<TransmitterModel> transmitter_;
     int baud_ = 9600;
+    int lineSpeed_ = 0;
     Clock::duration latency_ = std::chrono::milliseconds(defaultLatencyMs);
     Clock::time_point lastPacket_{};
     // Host to line: each byte with the time its last bit leaves the chip.
