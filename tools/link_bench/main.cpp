@@ -10,9 +10,13 @@
 //     one and the fast one) and both adapter libraries (the vendor's and
 //     libftdi1), the transfer's time against the wire time of its blocks and
 //     against the floor the standard exchange's fixed block and evaluation
-//     delays set (200 + 150 ms per block).
-// Takes about a minute, most of it the standard exchange's fixed delays.
+//     delays set (200 + 150 ms per block); and both exchanges once more over
+//     Debian's libftdi1 and libusb, through an FT232R emulated below libusb
+//     at 9600 baud with its latency timer (the bench starts itself again
+//     with umockdev's preload library for that).
+// Takes about a minute and a half, most of it the standard exchange's fixed delays.
 #include "d2xx_unit.h"
+#include "emulated_adapter.h"
 #include "fake_adapter.h"
 #include "qserial_port.h"
 #include "serial_link.h"
@@ -25,8 +29,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace morvi;
@@ -126,17 +133,9 @@ Times serialRun(int pace)
     return t;
 }
 
+// Both runs over the adapter that library drives; the adapter is set up by the caller.
 Times adapterRun(const QString &library, bool fast)
 {
-    const QString path = QStringLiteral(MORVI_FAKE_FTD2XX_PATH);
-    morvi::test::FakeAdapter fake(path);
-    if (!fake.load()) return {};
-    fake.reset();
-    fake.add("QZK00001");
-    const auto memory = transmitter();
-    fake.attach(memory.data());
-    fake.fault("lag", 0, 0xEE);
-    fake.timing(0, baud);
     Reports reports;
     Window window;
     Editor editor;
@@ -158,10 +157,45 @@ Times adapterRun(const QString &library, bool fast)
     return t;
 }
 
+Times fakeAdapterRun(const QString &library, bool fast)
+{
+    const QString path = QStringLiteral(MORVI_FAKE_FTD2XX_PATH);
+    morvi::test::FakeAdapter fake(path);
+    if (!fake.load()) return {};
+    fake.reset();
+    fake.add("QZK00001");
+    const auto memory = transmitter();
+    fake.attach(memory.data());
+    fake.fault("lag", 0, 0xEE);
+    fake.timing(0, baud);
+    return adapterRun(library, fast);
+}
+
+Times emulatedChipRun(bool fast)
+{
+    morvi::tools::EmulatedAdapter adapter;
+    adapter.chip().attach(transmitter());
+    adapter.chip().fault("lag", 0, 0xEE);
+    return adapterRun(QStringLiteral("libftdi1.so.2"), fast);
+}
+
+// libusb reaches the emulated chip only with umockdev's library preloaded.
+void preloadUmockdev(char **argv)
+{
+    if (morvi::tools::EmulatedAdapter::preloaded()) return;
+    const char *before = std::getenv("LD_PRELOAD");
+    const std::string value =
+        std::string("libumockdev-preload.so.0") + (before && *before ? ":" : "") + (before ? before : "");
+    setenv("LD_PRELOAD", value.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    std::perror("morvi-link-bench");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    preloadUmockdev(argv);
     QCoreApplication app(argc, argv);
 
     // Requests and bytes on the wire of a read and of a programming run.
@@ -197,15 +231,23 @@ int main(int argc, char **argv)
         QString path;
     } libraries[] = {{"vendor  ", QStringLiteral(MORVI_FAKE_FTD2XX_PATH)},
                      {"libftdi1", QStringLiteral(MORVI_FAKE_LIBFTDI1_PATH)}};
+    const auto print = [&](const char *name, bool fastExchange, const Times &usb) {
+        std::printf("adapter, %s, %s, %d baud: read %.0f ms (%.3f of wire %.0f ms, %.3f of floor %.0f ms), "
+                    "programming %.0f ms (%.3f of wire %.0f ms, %.3f of floor %.0f ms)\n",
+                    name, fastExchange ? "fast    " : "standard", baud, usb.read, usb.read / usbReadWire, usbReadWire,
+                    usb.read / readFloor, readFloor, usb.program, usb.program / usbProgramWire, usbProgramWire,
+                    usb.program / programFloor, programFloor);
+    };
     for (const auto &library : libraries)
         for (const bool fastExchange : {false, true}) {
-            const Times usb = adapterRun(library.path, fastExchange);
+            const Times usb = fakeAdapterRun(library.path, fastExchange);
             if (!usb.ok()) return std::fprintf(stderr, "adapter run failed\n"), 1;
-            std::printf("adapter, %s, %s, %d baud: read %.0f ms (%.3f of wire %.0f ms, %.3f of floor %.0f ms), "
-                        "programming %.0f ms (%.3f of wire %.0f ms, %.3f of floor %.0f ms)\n",
-                        library.name, fastExchange ? "fast    " : "standard", baud, usb.read, usb.read / usbReadWire,
-                        usbReadWire, usb.read / readFloor, readFloor, usb.program, usb.program / usbProgramWire,
-                        usbProgramWire, usb.program / programFloor, programFloor);
+            print(library.name, fastExchange, usb);
         }
+    for (const bool fastExchange : {false, true}) {
+        const Times usb = emulatedChipRun(fastExchange);
+        if (!usb.ok()) return std::fprintf(stderr, "adapter run over the emulated chip failed\n"), 1;
+        print("libftdi1 on emulated FT232R", fastExchange, usb);
+    }
     return 0;
 }
