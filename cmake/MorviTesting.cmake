@@ -25,6 +25,11 @@ endfunction()
 # which reach an FT232R emulated below libusb (umockdev's preload library),
 # once for each reading of the chip's purge requests.
 function(morvi_add_chip_test name target)
+  # Not yet run in the sanitizer build: umockdev's preload library and glib
+  # there are untried under LeakSanitizer.
+  if(MORVI_SANITIZE)
+    return()
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${MORVI_TEST_DATA_HOME};MORVI_ADAPTER_BACKEND=chip"
           "LD_PRELOAD=libumockdev-preload.so.0")
   foreach(reading header swapped)
