@@ -16,13 +16,14 @@
 #include <QtTest>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 using namespace morvi;
 using morvi::test::Memory;
 
 namespace {
 
-enum class Strike { none, silent, silentAtWrite, fade, firmware, unplugRead, unplugWrite, ctrlC };
+enum class Strike { none, silent, silentAtWrite, fade, firmware, unplugRead, unplugWrite, ctrlC, noRights };
 
 constexpr int readPhase = 128;
 // Long enough for any run here, short of a hang.
@@ -87,6 +88,8 @@ private slots:
                                             << "Zeitüberschreitung bei Byte";
         *row("adapter pulled out mid-write") << Strike::unplugWrite << 4 << "Zurückschreiben mit"
                                              << "Zeitüberschreitung bei Byte";
+        *row("no rights on the device node") << Strike::noRights << 4 << "die udev-Regel von Morvi installieren"
+                                             << "";
         *row("Ctrl-C while writing") << Strike::ctrlC << 128 + SIGINT << "Zurückschreiben mit"
                                      << "abgebrochen";
     }
@@ -123,8 +126,18 @@ private slots:
         if (fast) arguments << "--schnell";
 
         QVERIFY(adapter->serialDriverBound());
+        QString program = QStringLiteral(MORVI_CLI_PATH);
+        if (strike == Strike::noRights) {
+            adapter->denyAccess();
+            // Root would open it anyway; without the right to override file modes it cannot.
+            if (::geteuid() == 0) {
+                arguments.prepend(program);
+                arguments = QStringList{"--bounding-set", "-dac_override,-dac_read_search"} + arguments;
+                program = QStringLiteral("setpriv");
+            }
+        }
         QProcess cli;
-        cli.start(QStringLiteral(MORVI_CLI_PATH), arguments);
+        cli.start(program, arguments);
         QVERIFY(cli.waitForStarted());
         const int strikeAt = strike == Strike::unplugRead ? 40 : readPhase + 40;
         if (strike == Strike::unplugRead || strike == Strike::unplugWrite || strike == Strike::ctrlC) {
@@ -139,7 +152,7 @@ private slots:
         const QString errors = QString::fromUtf8(cli.readAllStandardError());
         QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
         QVERIFY2(cli.exitCode() == status, qPrintable(errors));
-        QVERIFY2(errors.contains(said), qPrintable(errors));
+        QVERIFY2(errors.count(said) == 1, qPrintable(errors));
         const QString results = logResults().join(',');
         QVERIFY2(logged.isEmpty() ? results.isEmpty() : results.startsWith(logged), qPrintable(results));
 

@@ -10,6 +10,7 @@
 #include <linux/usbdevice_fs.h>
 #include <mutex>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 
 namespace morvi::tools {
@@ -371,6 +372,12 @@ bool EmulatedAdapter::pluggedIn() const
 {
     const std::lock_guard lock(usb_->mutex);
     return usb_->present;
+}
+
+void EmulatedAdapter::denyAccess()
+{
+    const std::string node = rootDir() + nodePath;
+    if (::chmod(node.c_str(), 0) != 0) throw std::runtime_error("emulated adapter: cannot change " + node);
 }
 
 FtdiChip &EmulatedAdapter::chip() { return usb_->chip; }

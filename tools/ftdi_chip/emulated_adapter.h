@@ -31,6 +31,9 @@ public:
     // open handle fails with ENODEV.
     void unplug();
     bool pluggedIn() const;
+    // The device node as udev leaves it without Morvi's rule: nobody may
+    // open it (root only through its right to override file modes).
+    void denyAccess();
 
     FtdiChip &chip();
     // The kernel's serial driver holds the interface (as it does whenever
