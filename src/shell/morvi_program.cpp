@@ -147,7 +147,7 @@ void MorviProgram::inittimerTimer()
     main.hideRs232TypeItem();
     helpform_->fillContacts();
     main.setUrladdCaption(QString::fromUtf8(maker::web));
-    usb().setAdapterprefix(QStringLiteral("QZK"));
+    usb().setAdapterprefix(QString(link::UsbLink::makerPrefix));
     MKommunikationClick();
     main.showdata();
     main.editor().markUnchanged();
