@@ -387,8 +387,9 @@ int verify(const Arguments &args, QTextStream &out, QTextStream &err)
     // A wrong checksum is a difference too; the others are listed all the same.
     const int status = readTransmitter(args.target, transmitter, reporter, err, &memory);
     if (status != success && status != verifyFailed) return status;
-    const QStringList asStored = differingAddresses(stored, memory);
     const QStringList completed = differingAddresses(file->image, memory);
+    // A memory whose checksum is wrong matches no file: its differences are listed as program would see them.
+    const QStringList asStored = status == success ? differingAddresses(stored, memory) : completed;
     if (asStored.isEmpty() || completed.isEmpty()) {
         out << "stimmt überein\n";
         return success;

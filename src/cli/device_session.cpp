@@ -47,11 +47,11 @@ void DeviceSession::interrupted(int signalNumber)
     // Come as the run ended on its own, it only gives the tool its status.
     if (runEnded_) return;
     host_.endBar();
+    host_.dropQuestion();
     err_ << (signalNumber == SIGINT ? QStringLiteral("Abgebrochen (Strg+C).")
                                     : QStringLiteral("Abgebrochen (Signal %1).").arg(signalNumber))
          << '\n';
     err_.flush();
-    host_.dropQuestion();
     // As a new start would: both links stopped, the run logged as cut off.
     if (links_->transfer().busy()) links_->transfer().abandon();
 }

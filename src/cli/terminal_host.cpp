@@ -44,8 +44,6 @@ bool TerminalHost::confirm(const std::string &question)
     question_ = &loop;
     loop.exec();
     question_ = nullptr;
-    // Dropped: the line the terminal left open after the question is closed.
-    if (!answered) err_ << '\n';
     const bool yes = answered && (answer == "j" || answer == "J" || answer == "ja" || answer == "Ja");
     declined_ = answered && !yes;
     return yes;
@@ -53,7 +51,11 @@ bool TerminalHost::confirm(const std::string &question)
 
 void TerminalHost::dropQuestion()
 {
-    if (question_ != nullptr) question_->quit();
+    if (question_ == nullptr) return;
+    // The line the question left open is closed, so that what follows stands on its own.
+    err_ << '\n';
+    err_.flush();
+    question_->quit();
 }
 
 void TerminalHost::showPanProg(bool visible)

@@ -24,7 +24,7 @@ public:
     bool declined() const { return declined_; }
     // Whether a question is being asked right now.
     bool asking() const { return question_ != nullptr; }
-    // Ends the question being asked, as not answered yes.
+    // Ends the question being asked, as not answered yes, and closes its line.
     void dropQuestion();
     // Ends a bar being drawn, so that a line can follow.
     void endBar();
