@@ -184,14 +184,15 @@ private slots:
     {
         QTest::addColumn<bool>("adapter");
         QTest::newRow("serial port") << false;
-        QTest::newRow("USB adapter") << true;
+        QTest::newRow("USB adapter, fast exchange") << true;
     }
     void backupGoesBackExactly()
     {
         QFETCH(bool, adapter);
         const Memory before = test::transmitterMemory();
         QVERIFY(before[111] != 0 && before[111] < before[102] + 2);
-        const QStringList via = attach(adapter, before);
+        // The fast exchange keeps the adapter's four runs short.
+        const QStringList via = attach(adapter, before) + (adapter ? QStringList{"--schnell"} : QStringList{});
         const QString folder = files::backupFolder();
         QDir(folder).removeRecursively();
 
@@ -293,8 +294,8 @@ private slots:
         // A programming run over the adapter takes seconds: one row in each phase.
         QTest::newRow("vendor library, SIGTERM while reading") << Via::vendor << false << SIGTERM << 0 << false;
         QTest::newRow("libftdi1, Ctrl-C while writing") << Via::libftdi1 << false << SIGINT << 0 << true;
-        QTest::newRow("libftdi1, Ctrl-C and SIGHUP while writing")
-            << Via::libftdi1 << false << SIGINT << SIGHUP << true;
+        QTest::newRow("libftdi1, Ctrl-C and SIGHUP while reading")
+            << Via::libftdi1 << false << SIGINT << SIGHUP << false;
     }
     void signalEndsTheRunCleanly()
     {
