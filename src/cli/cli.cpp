@@ -6,6 +6,7 @@
 #include "config_summary.h"
 #include "console_reporter.h"
 #include "device_session.h"
+#include "ports_command.h"
 #include "line_text.h"
 #include "parameter_rules.h"
 #include "programming_record.h"
@@ -13,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <unistd.h>
@@ -25,19 +29,23 @@ const char *const helpText = R"(Aufruf: morvi-cli BEFEHL [ARGUMENTE] [OPTIONEN]
 
 Befehle:
   read [--port COMn | --adapter] -o DATEI.txc
-                        Sender auslesen und die Konfiguration so speichern,
-                        wie das Fenster sie speichert
+                        Sender auslesen und seinen Speicher unverändert als
+                        Konfigurationsdatei speichern
   program DATEI.txc [--port COMn | --adapter] [--yes]
                         Konfiguration in den Sender programmieren, mit
                         Rücklese-Prüfung; fragt vorher, außer mit --yes
                         (ohne Terminal an der Eingabe nur mit --yes)
+  restore SICHERUNG.txc [--port COMn | --adapter] [--yes]
+                        eine Sicherung genau so zurückschreiben, wie sie
+                        gespeichert ist (Bytes 0 bis 125 mit ihrer
+                        Prüfsumme), mit Rücklese-Prüfung; fragt wie program
   verify DATEI.txc [--port COMn | --adapter]
                         Sender auslesen und mit der Datei vergleichen;
-                        ändert nichts
+                        ändert nichts; "stimmt überein", wenn gleich
   diff A B [--json]     die Unterschiede zweier Konfigurationen, als Felder
                         und Tasten; A und B sind je eine .txc-Datei oder ein
-                        Sender (port:COM1 ... port:COM4, adapter); keine
-                        Ausgabe, wenn sie gleich sind
+                        Sender (port:COM1 ... port:COM4, adapter);
+                        "stimmt überein", wenn sie gleich sind
   show DATEI.txc [--json]
                         die ganze Konfiguration als Text: jedes Feld mit
                         seinem Wert, jede Taste mit Klasse und Adresse
@@ -50,6 +58,7 @@ Befehle:
                         zuerst: Datum, Verbindung, programmierte Datei und
                         Ergebnis laut Programmierprotokoll
   --help                diese Hilfe
+  --version             die Version von morvi-cli
 
 Optionen:
   --port COMn           der Sender an COM1 bis COM4 (Vorgabe: COM1)
@@ -69,11 +78,12 @@ wie beim Fenster.
 Vor jedem Programmieren wird der bisherige Sendespeicher gesichert, und jeder
 Programmierlauf wird protokolliert, beides in ~/.local/share/morvi/backups.
 Bricht ein Lauf nach dem ersten Schreiben ab, nennt morvi-cli die Sicherung
-und den Befehl, der sie zurückschreibt.
+und den Befehl (restore), der sie zurückschreibt.
 
-Strg+C (oder SIGTERM, SIGHUP) während einer Übertragung bricht sie sauber ab:
-Port bzw. Adapter werden geschlossen, das Protokoll vermerkt "abgebrochen".
-Ein zweites Strg+C beendet sofort.
+Strg+C (oder SIGTERM, SIGHUP), sobald ein Port oder der Adapter offen ist,
+beendet die Rückfrage oder die Übertragung sauber: Port bzw. Adapter werden
+geschlossen, das Protokoll vermerkt "abgebrochen". Dasselbe Signal noch
+einmal beendet sofort, ein anderes erst 2 Sekunden nach dem ersten.
 
 Rückgabewerte:
   0  erfolgreich (diff, verify: keine Unterschiede)
@@ -95,6 +105,7 @@ struct Arguments {
     bool json = false;
     bool yes = false;
     DeviceTarget target;
+    bool portGiven = false;
     QString output;
     QString error;
 };
@@ -117,6 +128,7 @@ Arguments parse(const QStringList &arguments)
             parsed.target.adapter = true;
         } else if (a == QLatin1String("--port")) {
             parsed.target.portName = value().toUpper();
+            parsed.portGiven = true;
         } else if (a == QLatin1String("--schnell")) {
             parsed.target.fast = true;
         } else if (a == QLatin1String("--library")) {
@@ -150,24 +162,27 @@ int exitFor(const ProgrammingOutcome &outcome)
 }
 
 // A run cut off by a signal ends the tool as the shell expects: 128 + the signal's number.
-int statusOf(const DeviceSession &session, const ProgrammingOutcome &outcome)
+int statusOf(DeviceSession &session, const ProgrammingOutcome &outcome)
 {
     if (session.interruptedBy() != 0) return 128 + session.interruptedBy();
     return session.declined() ? declined : exitFor(outcome);
 }
 
-// The transmitter's configuration, read as "Auslesen" reads it into editor.
-int readTransmitter(const DeviceTarget &target, Editor &editor, ConsoleReporter &reporter, QTextStream &err)
+// The transmitter's configuration, read as "Auslesen" reads it into editor;
+// memory, if given, receives the bytes as they came.
+int readTransmitter(const DeviceTarget &target, Editor &editor, ConsoleReporter &reporter, QTextStream &err,
+                    ConfigImage *memory = nullptr)
 {
     editor.resetImage();
     DeviceSession session(editor, reporter, err, target, false);
     if (!session.connect()) return linkError;
     const ProgrammingOutcome outcome = session.read();
+    if (memory != nullptr) *memory = session.memoryRead();
     return statusOf(session, outcome);
 }
 
-// A configuration file read as the window loads it: all 128 image lines or nothing.
-std::optional<Editor> loadConfiguration(const QString &path, QTextStream &err)
+// The image a file holds, all 128 lines or nothing, with one line when there is none.
+std::optional<ConfigImage> loadImage(const QString &path, QTextStream &err)
 {
     const auto lines = files::readLinesFile(path);
     if (!lines) {
@@ -175,10 +190,26 @@ std::optional<Editor> loadConfiguration(const QString &path, QTextStream &err)
         return std::nullopt;
     }
     const auto image = files::imageFromLines(*lines);
-    if (!image) {
-        err << QStringLiteral("Datei \"%1\" ist keine gültige Konfigurationsdatei.").arg(path) << '\n';
-        return std::nullopt;
-    }
+    if (!image) err << QStringLiteral("Datei \"%1\" ist keine gültige Konfigurationsdatei.").arg(path) << '\n';
+    return image;
+}
+
+// Whether a file can be written at path, asked before a transmitter is: the
+// folder must exist and take a new file, or the file itself be writable.
+bool writable(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) return false;
+    const QByteArray name = QFile::encodeName(file.exists() ? file.absoluteFilePath() : folder.absoluteFilePath());
+    return ::access(name.constData(), W_OK) == 0;
+}
+
+// A configuration file read as the window loads it: all 128 image lines or nothing.
+std::optional<Editor> loadConfiguration(const QString &path, QTextStream &err)
+{
+    const auto image = loadImage(path, err);
+    if (!image) return std::nullopt;
     Editor editor;
     editor.image = *image;
     editor.readEDATA();
@@ -248,6 +279,7 @@ int diff(const Arguments &args, QTextStream &out, QTextStream &err)
     } else {
         for (const SummaryChange &c : changes)
             out << q(c.label) << ": " << q(c.before) << " -> " << q(c.after) << '\n';
+        if (changes.empty() && !damaged) out << "stimmt überein\n";
     }
     return changes.empty() && !damaged ? success : differencesFound;
 }
@@ -258,15 +290,20 @@ int read(const Arguments &args, QTextStream &err)
         err << "Aufruf: morvi-cli read [--port COMn | --adapter] -o DATEI.txc\n";
         return usageError;
     }
+    // Said before the transmitter is asked anything, not after the whole read.
+    if (!writable(args.output)) {
+        err << QStringLiteral("Datei \"%1\" kann nicht geschrieben werden.").arg(args.output) << '\n';
+        return fileError;
+    }
     Editor editor;
+    ConfigImage memory;
     ConsoleReporter reporter(err);
     // A memory with a wrong checksum is kept, as the window keeps it: after a cut run it is what needs archiving.
-    const int status = readTransmitter(args.target, editor, reporter, err);
+    const int status = readTransmitter(args.target, editor, reporter, err, &memory);
     if (status != success && status != verifyFailed) return status;
-    // Saved as the window saves after a read: the boxes stand as the image says.
-    QStringList lines;
-    files::BuildFile(editor, {flagOf(editor.image, FlagBox::CBzyk), editor.image[offset::maxSendCount] != 0}, reporter,
-                     {args.target.portName, QString::fromStdString(reporter.firmwareLabel())}, lines);
+    // The bytes as they came, not completed as for programming: restore writes them back as they were.
+    const QStringList lines =
+        files::fileLines(memory, {args.target.portName, QString::fromStdString(reporter.firmwareLabel())});
     if (!files::writeLinesFile(args.output, lines)) {
         err << QStringLiteral("Datei \"%1\" kann nicht geschrieben werden.").arg(args.output) << '\n';
         return fileError;
@@ -278,17 +315,21 @@ int read(const Arguments &args, QTextStream &err)
     return status;
 }
 
+// Nobody could answer the question (a cron job, a pipe): refused before any port is opened.
+bool answerable(const Arguments &args, QTextStream &err)
+{
+    if (args.yes || isatty(STDIN_FILENO) != 0) return true;
+    err << "Ohne Terminal an der Standardeingabe programmiert morvi-cli nur mit --yes.\n";
+    return false;
+}
+
 int program(const Arguments &args, QTextStream &err)
 {
     if (args.positional.size() != 2) {
         err << "Aufruf: morvi-cli program DATEI.txc [--port COMn | --adapter] [--yes]\n";
         return usageError;
     }
-    // Nobody could answer the question (a cron job, a pipe): refused before any port is opened.
-    if (!args.yes && isatty(STDIN_FILENO) == 0) {
-        err << "Ohne Terminal an der Standardeingabe programmiert morvi-cli nur mit --yes.\n";
-        return usageError;
-    }
+    if (!answerable(args, err)) return usageError;
     auto editor = loadConfiguration(args.positional[1], err);
     if (!editor) return fileError;
     ConsoleReporter reporter(err);
@@ -300,6 +341,32 @@ int program(const Arguments &args, QTextStream &err)
     return statusOf(session, outcome);
 }
 
+int restore(const Arguments &args, QTextStream &err)
+{
+    if (args.positional.size() != 2) {
+        err << "Aufruf: morvi-cli restore SICHERUNG.txc [--port COMn | --adapter] [--yes]\n";
+        return usageError;
+    }
+    if (!answerable(args, err)) return usageError;
+    const auto backup = loadImage(args.positional[1], err);
+    if (!backup) return fileError;
+    Editor editor;
+    ConsoleReporter reporter(err);
+    DeviceSession session(editor, reporter, err, args.target, args.yes);
+    if (!session.connect()) return linkError;
+    const ProgrammingOutcome outcome = session.restore(args.positional[1], *backup);
+    return statusOf(session, outcome);
+}
+
+// The addresses whose bytes differ, leaving out those the transmitter keeps to itself.
+QStringList differingAddresses(const ConfigImage &a, const ConfigImage &b)
+{
+    QStringList differing;
+    for (int i = 0; i < programmedBytes; ++i)
+        if (!keptByTransmitter(i) && a[i] != b[i]) differing << QString::number(i);
+    return differing;
+}
+
 int verify(const Arguments &args, QTextStream &out, QTextStream &err)
 {
     if (args.positional.size() != 2) {
@@ -308,54 +375,32 @@ int verify(const Arguments &args, QTextStream &out, QTextStream &err)
     }
     auto file = loadConfiguration(args.positional[1], err);
     if (!file) return fileError;
-    // What programming the file would write, completed as the programming run completes it.
+    // The file matches in either of the two forms a run writes: as stored
+    // (restore, and what read saves) or completed as program completes it.
+    const ConfigImage stored = file->image;
     ConsoleReporter quiet(err);
     file->makeEDATA({flagOf(file->image, FlagBox::CBzyk), file->image[offset::maxSendCount] != 0}, quiet);
     file->image[offset::imageChecksum] = file->calculatechecksum(quiet);
     Editor transmitter;
+    ConfigImage memory;
     ConsoleReporter reporter(err);
     // A wrong checksum is a difference too; the others are listed all the same.
-    const int status = readTransmitter(args.target, transmitter, reporter, err);
+    const int status = readTransmitter(args.target, transmitter, reporter, err, &memory);
     if (status != success && status != verifyFailed) return status;
-    QStringList differing;
-    for (int i = 0; i < programmedBytes; ++i)
-        if (!keptByTransmitter(i) && file->image[i] != transmitter.image[i]) differing << QString::number(i);
-    if (differing.isEmpty()) return success;
-    for (const SummaryChange &c : compareSummaries(summarize(*file), summarize(transmitter)))
-        out << q(c.label) << ": " << q(c.before) << " -> " << q(c.after) << '\n';
-    out << "Abweichende Adressen: " << differing.join(QStringLiteral(", ")) << '\n';
-    return verifyFailed;
-}
-
-int ports(Arguments args, QTextStream &out, QTextStream &err)
-{
-    if (args.positional.size() != 1) {
-        err << "Aufruf: morvi-cli ports [--json]\n";
-        return usageError;
-    }
-    Editor editor;
-    QString quietText;
-    QTextStream quietStream(&quietText);
-    ConsoleReporter quiet(quietStream);
-    args.target.adapter = true; // always look for the adapter
-    DeviceSession session(editor, quiet, err, args.target, false);
-    const QJsonObject found = session.ports();
-    if (args.json) {
-        out << QJsonDocument(found).toJson(QJsonDocument::Indented);
+    const QStringList completed = differingAddresses(file->image, memory);
+    // A memory whose checksum is wrong matches no file: its differences are listed as program would see them.
+    const QStringList asStored = status == success ? differingAddresses(stored, memory) : completed;
+    if (asStored.isEmpty() || completed.isEmpty()) {
+        out << "stimmt überein\n";
         return success;
     }
-    for (const QJsonValue &p : found.value("ports").toArray()) {
-        const QJsonObject port = p.toObject();
-        const QString device = port.value("device").toString();
-        out << port.value("port").toString() << "  " << (device.isEmpty() ? QStringLiteral("(kein Gerät)") : device)
-            << "  " << (port.value("available").toBool() ? "verfügbar" : "nicht verfügbar") << '\n';
-    }
-    const QJsonObject adapter = found.value("adapter").toObject();
-    out << "USB-Adapter: "
-        << (adapter.value("found").toBool() ? QStringLiteral("gefunden (%1)").arg(adapter.value("name").toString())
-                                            : QStringLiteral("nicht gefunden"))
-        << '\n';
-    return success;
+    // The nearer form is the one the transmitter was meant to hold.
+    if (asStored.size() < completed.size()) file->image = stored;
+    for (const SummaryChange &c : compareSummaries(summarize(*file), summarize(transmitter)))
+        out << q(c.label) << ": " << q(c.before) << " -> " << q(c.after) << '\n';
+    out << "Abweichende Adressen: "
+        << (asStored.size() < completed.size() ? asStored : completed).join(QStringLiteral(", ")) << '\n';
+    return verifyFailed;
 }
 
 } // namespace
@@ -366,18 +411,33 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         out << QString::fromUtf8(helpText);
         return success;
     }
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        out << "morvi-cli " MORVI_VERSION "\n";
+        return success;
+    }
     const Arguments args = parse(arguments);
     if (!args.error.isEmpty()) {
         err << args.error << '\n';
         return usageError;
     }
     const QString command = args.positional.value(0);
+    // The fast exchange is the adapter's; on a serial port it would be silently ignored.
+    const bool adapterNamed = args.target.adapter || args.positional.contains(QLatin1String("adapter"));
+    if (args.target.fast && (args.portGiven || !adapterNamed)) {
+        err << "--schnell gilt nur für den USB-Adapter (--adapter), nicht für einen seriellen Port.\n";
+        return usageError;
+    }
     if (command == QLatin1String("show")) return show(args, out, err);
     if (command == QLatin1String("diff")) return diff(args, out, err);
     if (command == QLatin1String("read")) return read(args, err);
     if (command == QLatin1String("program")) return program(args, err);
+    if (command == QLatin1String("restore")) return restore(args, err);
     if (command == QLatin1String("verify")) return verify(args, out, err);
-    if (command == QLatin1String("ports")) return ports(args, out, err);
+    if (command == QLatin1String("ports")) {
+        if (args.positional.size() == 1) return listPorts(args.target.adapterLibrary, args.json, out);
+        err << "Aufruf: morvi-cli ports [--json]\n";
+        return usageError;
+    }
     if (command == QLatin1String("check")) {
         if (args.positional.size() == 1) return checkConnection(args.json, args.target.adapterLibrary, out);
         err << "Aufruf: morvi-cli check [--json]\n";

@@ -1,17 +1,14 @@
 #pragma once
 
 #include "console_reporter.h"
+#include "device_links.h"
 #include "editor.h"
 #include "file_programming_recorder.h"
-#include "device_links.h"
-#include "signal_watch.h"
-#include "transfer_host.h"
+#include "interruptions.h"
+#include "terminal_host.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QString>
 #include <QTextStream>
-#include <csignal>
 #include <memory>
 
 namespace morvi::cli {
@@ -22,70 +19,50 @@ struct DeviceTarget {
     bool adapter = false;
     QString adapterLibrary; // empty: the system's adapter library
     bool fast = false;      // the adapter's fast exchange
-    // "COM1", "USB" or "USB schnell", as the program's records name the link.
-    QString linkName() const
-    {
-        if (!adapter) return portName;
-        return fast ? QStringLiteral("USB schnell") : QStringLiteral("USB");
-    }
 };
 
 // The transfers of the window, run from a terminal: the same link
-// composition (DeviceLinks), with a host that asks on the terminal and draws a
-// progress bar there instead of the window's progress panel.
-class DeviceSession : private link::TransferHost {
+// composition (DeviceLinks) with a TerminalHost, the programming record
+// shared with the window, and Interruptions, which a signal ends the question
+// or the run by. From the session's start to its end it may hold the port
+// or the adapter, and the end releases them.
+class DeviceSession {
 public:
     DeviceSession(Editor &editor, ConsoleReporter &reporter, QTextStream &err, const DeviceTarget &target,
                   bool assumeYes);
-    ~DeviceSession() override;
+    ~DeviceSession();
 
     // Finds the adapter when it is the target; false with one line when it is not there.
     bool connect();
-    // The port names with their devices and whether each opens; the adapter
-    // when it is the target (searched once).
-    QJsonObject ports();
-    // "Auslesen" and "Programmieren", each run to its end.
+    // "Auslesen" and "Programmieren", each run to its end; nothing starts
+    // once a signal has come.
     ProgrammingOutcome read();
     ProgrammingOutcome program(const QString &configName);
-    // The signal (SIGINT, SIGTERM, SIGHUP) that cut the last transfer off; 0 if none did.
-    int interruptedBy() const { return interruptedBy_; }
+    // Programs bytes 0..125 of backup back as they are stored (no completion,
+    // the stored checksum), read phase, firmware check and verify as ever.
+    ProgrammingOutcome restore(const QString &backupPath, const ConfigImage &backup);
+    // The memory the last read received, as it came.
+    ConfigImage memoryRead() const;
+    // The signal (SIGINT, SIGTERM, SIGHUP) that cut the session off; 0 if none did.
+    int interruptedBy() { return interruptions_.signal(); }
     // Whether the question before programming was answered no.
-    bool declined() const { return declined_; }
+    bool declined() const { return host_.declined(); }
 
 private:
     ProgrammingOutcome runUntilEnded();
-
-    SendBoxes sendBoxes() const override;
-    void showdata() override {}
-    void applyDerivedState(const DerivedState &) override {}
-    bool confirm(const std::string &question) override;
-    void setFocus(Button) override {}
-    void showPanProg(bool visible) override;
-    void setLaction(const std::string &text) override;
-    void setGauge(int percent) override;
-    void showGaugeGesamt(bool) override {}
-    void setGaugeGesamt(int percent) override;
-    void drawProgress();
-    void endBar();
+    // Said once for the first signal: what was under way ends, the session goes on to release the device.
+    void interrupted(int signalNumber);
     // What programs the backup back, as a command to paste.
     QString restoreCommand(const QString &backup) const;
 
-    Editor &editor_;
     ConsoleReporter &reporter_;
     QTextStream &err_;
     DeviceTarget target_;
-    bool assumeYes_;
-    bool declined_ = false;
     QString configName_;
-    // A bar only on a terminal; none when the output goes to a file or a pipe.
-    bool drawBar_;
-    bool barShown_ = false;
-    QString action_;
-    int percent_ = 0;
-    // Watches while a transfer runs; outside one the signals end the tool as usual.
-    shell::SignalWatch signals_{SIGINT, SIGTERM, SIGHUP};
-    int interruptedBy_ = 0;
-
+    bool runEnded_ = false;
+    // Watches from before the links open a device until after they have closed it.
+    Interruptions interruptions_;
+    TerminalHost host_;
     // Outlives the links, whose transfer records a run cut off by the end;
     // it reads configName_.
     std::unique_ptr<files::FileProgrammingRecorder> recorder_;

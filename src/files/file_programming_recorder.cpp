@@ -47,7 +47,9 @@ void FileProgrammingRecorder::programmingEnded(const std::string &linkName, std:
         reporter_.showinfo(restoreHint_(backup), colour::black, 0);
 }
 
-QString outcomeText(const ProgrammingOutcome &outcome)
+namespace {
+
+QString kindText(const ProgrammingOutcome &outcome)
 {
     using Kind = ProgrammingOutcome::Kind;
     switch (outcome.kind) {
@@ -66,6 +68,14 @@ QString outcomeText(const ProgrammingOutcome &outcome)
     case Kind::backupFailed: return QStringLiteral("Sicherung nicht möglich, nichts geschrieben");
     }
     return {};
+}
+
+} // namespace
+
+QString outcomeText(const ProgrammingOutcome &outcome)
+{
+    const QString text = kindText(outcome);
+    return outcome.restore ? text + QStringLiteral(" (Rücksicherung)") : text;
 }
 
 } // namespace morvi::files

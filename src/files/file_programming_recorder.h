@@ -40,7 +40,8 @@ private:
     RestoreHint restoreHint_;
 };
 
-// The log's words for an outcome ("erfolgreich", "Zeitüberschreitung bei Byte 57", ...).
+// The log's words for an outcome ("erfolgreich", "Zeitüberschreitung bei Byte 57", ...), followed by
+// " (Rücksicherung)" for a run that wrote a backup back.
 QString outcomeText(const ProgrammingOutcome &outcome);
 
 } // namespace morvi::files

@@ -23,6 +23,8 @@ struct ProgrammingOutcome {
     Kind kind = Kind::success;
     int bytepos = 0;
     std::vector<int> addresses;
+    // The run wrote a backup back as stored.
+    bool restore = false;
 };
 
 // Keeps a record of every programming run: a backup of the transmitter's

@@ -117,14 +117,13 @@ QString checkRoot()
     return root.isEmpty() ? QStringLiteral("/") : root;
 }
 
-CheckInputs systemCheckInputs(const QString &portMapFile, const QString &adapterLibrary, const QString &backupFolder)
+CheckInputs systemCheckInputs(const QString &portMapFile, const QString &adapterLibrary)
 {
     CheckInputs inputs;
     inputs.root = checkRoot();
     inputs.identity = Identity::process();
     inputs.portMapFile = portMapFile;
     inputs.adapterLibraries = adapterLibrary.isEmpty() ? systemAdapterLibraries() : QStringList{adapterLibrary};
-    inputs.backupFolder = backupFolder;
     return inputs;
 }
 
@@ -147,7 +146,7 @@ std::vector<Finding> connectionCheck(const CheckInputs &inputs)
     std::vector<Finding> findings;
     checkPorts(view, inputs, findings);
     checkAdapter(view, inputs, findings);
-    checkNeighbours(view, inputs, findings);
+    checkSystemSetup(view, inputs, findings);
     return findings;
 }
 

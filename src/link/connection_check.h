@@ -27,16 +27,16 @@ struct CheckInputs {
     Identity identity;
     QString portMapFile;          // the morvi-ports.ini the program reads
     QStringList adapterLibraries; // the candidates, as the program loads them
-    QString backupFolder;
 };
 
 // The root folder: "/" unless MORVI_SYSTEM_ROOT names a tree (for tests).
 QString checkRoot();
 // The running system as the program sees it: this process's rights, the
 // system's adapter libraries unless one is given.
-CheckInputs systemCheckInputs(const QString &portMapFile, const QString &adapterLibrary, const QString &backupFolder);
+CheckInputs systemCheckInputs(const QString &portMapFile, const QString &adapterLibrary);
 
-// The findings about COM1 to COM4, the USB adapter and what may keep them away.
+// The findings about COM1 to COM4, the USB adapter and what may keep them
+// away. The backup folder's finding comes from files::checkBackupFolder.
 std::vector<Finding> connectionCheck(const CheckInputs &inputs);
 // Whether any finding is a "Fehler".
 bool blocksConnection(const std::vector<Finding> &findings);
@@ -48,7 +48,8 @@ QJsonObject reportJson(const std::vector<Finding> &findings);
 // Parts of the check, each adding its findings.
 void checkPorts(const SystemView &view, const CheckInputs &inputs, std::vector<Finding> &out);
 void checkAdapter(const SystemView &view, const CheckInputs &inputs, std::vector<Finding> &out);
-void checkNeighbours(const SystemView &view, const CheckInputs &inputs, std::vector<Finding> &out);
+// ModemManager, brltty, Morvi's udev rule and the group dialout.
+void checkSystemSetup(const SystemView &view, const CheckInputs &inputs, std::vector<Finding> &out);
 
 // The udev rule Morvi installs.
 inline constexpr const char *morviRuleName = "70-morvi-usb-adapter.rules";

@@ -15,7 +15,6 @@ namespace {
 constexpr int lastAddress = imageSize - 1;
 constexpr int lastWritten = programmedBytes - 1;
 
-
 } // namespace
 
 Transfer::Transfer(Editor &editor, Reporter &reporter, SerialLink &link, TransferHost &host, QObject *parent)
@@ -63,6 +62,23 @@ void Transfer::ProgButtonClick()
     start(Run::programming);
 }
 
+void Transfer::restoreBackup(const ConfigImage &backup)
+{
+    std::array<std::uint8_t, programmedBytes> bytes{};
+    std::copy_n(backup.bytes().begin(), programmedBytes, bytes.begin());
+    // A running run keeps its own copy until the new one is confirmed.
+    if (!host_.confirm("Gerätekonfiguration überschreiben?")) {
+        reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
+        return;
+    }
+    abandon();
+    sendcopy_ = bytes;
+    restoreSendcopy();
+    host_.applyDerivedState(editor_.readEDATA());
+    host_.showdata();
+    start(Run::programming, true);
+}
+
 void Transfer::abandon()
 {
     if (busy()) {
@@ -77,9 +93,10 @@ void Transfer::abandon()
     if (adapter_ != nullptr) adapter_->stop();
 }
 
-void Transfer::start(Run run)
+void Transfer::start(Run run, bool exact)
 {
     abandon();
+    exact_ = exact;
     lastOutcome_ = {ProgrammingOutcome::Kind::linkError, 0, {}};
     Transport &link = usbmode() ? *adapter_ : static_cast<Transport &>(*serial_);
     if (!link.open()) return;
@@ -181,7 +198,9 @@ bool Transfer::readCompletionPlain()
 
     closeport();
     using Kind = ProgrammingOutcome::Kind;
-    lastOutcome_.kind = !check.firmwareOk ? Kind::firmwareRefused : check.checksumOk ? Kind::success : Kind::checksumError;
+    lastOutcome_.kind = !check.firmwareOk  ? Kind::firmwareRefused
+                        : check.checksumOk ? Kind::success
+                                           : Kind::checksumError;
     if (check.firmwareOk) host_.applyDerivedState(editor_.readEDATA());
     host_.showdata();
     host_.setFocus(TransferHost::Button::LeseButton);
@@ -290,6 +309,7 @@ void Transfer::linkFailed()
 void Transfer::programmingEnded(ProgrammingOutcome outcome)
 {
     if (recordedLink_.empty()) return;
+    outcome.restore = exact_;
     lastOutcome_ = outcome;
     const std::string linkName = std::exchange(recordedLink_, {});
     if (recorder_ != nullptr) recorder_->programmingEnded(linkName, sendcopy_[offset::imageChecksum], outcome);

@@ -56,8 +56,15 @@ public:
     // "Programmieren": ends a running transfer, completes the image, sets its
     // checksum and, once confirmed, reads, writes and verifies.
     void ProgButtonClick();
-    // Ends a running transfer without a report and stops whatever a transfer
-    // left running on either link.
+    // Programs a backup back exactly: once confirmed, ends a running transfer
+    // and runs a programming run over bytes 0..125 of backup as they are
+    // stored, with no completion and the stored checksum. The editor then
+    // holds the backup, with the key classes it implies, as if loaded; a
+    // window asks about unsaved edits first. Its record says it was a restore.
+    void restoreBackup(const ConfigImage &backup);
+    // Ends a running transfer and stops whatever a transfer left running on
+    // either link. No info line is shown; a programming run cut off so is
+    // recorded "abgebrochen" (with its restore hint once it has written).
     void abandon();
     // Ends the transfer; the serial port itself closes later by timercloseport.
     void closeport();
@@ -95,7 +102,8 @@ signals:
     void ended();
 
 private:
-    void start(Run run);
+    // exact: the run programs sendcopy as it stands (a backup going back).
+    void start(Run run, bool exact = false);
     void showProgress(Run run);
     void beginRun(Run run);
     // The link refused a phase change and has said so.
@@ -123,6 +131,8 @@ private:
     ProgrammingOutcome lastOutcome_{ProgrammingOutcome::Kind::linkError, 0, {}};
     // The link name of a programming run not yet recorded; empty otherwise.
     std::string recordedLink_;
+    // The running (or last) programming run writes a backup back.
+    bool exact_ = false;
 
     std::uint8_t bytepos_ = 0;
     bool reading_ = false;

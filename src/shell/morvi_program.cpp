@@ -3,6 +3,7 @@
 #include "qt_file_dialogs.h"
 #include "usb_choice_file.h"
 
+#include "backup_folder_check.h"
 #include "connection_check.h"
 #include "connection_dialog.h"
 #include "help_window.h"
@@ -81,9 +82,10 @@ void MorviProgram::wireMenus()
     connect(&main, &TFMorvi::helpRequested, this, [this] { helpform_->exec(); });
     connect(&main, &TFMorvi::checkRequested, this, [this] {
         // The same mapping file and adapter library the transfers use.
-        const auto inputs =
-            link::systemCheckInputs(besideSettings(link::portMapFileName), adapterLibrary_, files::backupFolder());
-        ui::TFVerbindung dialog(link::reportText(link::connectionCheck(inputs)), fmorvi_.get());
+        auto findings =
+            link::connectionCheck(link::systemCheckInputs(besideSettings(link::portMapFileName), adapterLibrary_));
+        findings.push_back(files::checkBackupFolder(files::backupFolder()));
+        ui::TFVerbindung dialog(link::reportText(findings), fmorvi_.get());
         dialog.exec();
     });
     connect(&main, &TFMorvi::waitstatesRequested, this, [this] {
@@ -145,7 +147,7 @@ void MorviProgram::inittimerTimer()
     main.hideRs232TypeItem();
     helpform_->fillContacts();
     main.setUrladdCaption(QString::fromUtf8(maker::web));
-    usb().setAdapterprefix(QStringLiteral("QZK"));
+    usb().setAdapterprefix(QString(link::UsbLink::makerPrefix));
     MKommunikationClick();
     main.showdata();
     main.editor().markUnchanged();

@@ -49,7 +49,7 @@ private slots:
         QTest::addColumn<QString>("changed");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output");
-        QTest::newRow("nothing") << "same" << int(cli::success) << "";
+        QTest::newRow("nothing") << "same" << int(cli::success) << "stimmt überein\n";
         QTest::newRow("one field") << "field" << int(cli::differencesFound) << "Codierlänge: 40 Bit -> 24 Bit\n";
         QTest::newRow("one key class") << "class" << int(cli::differencesFound)
                                        << "Taste 1: Gruppen-Wahltaste, Adresse 0 -> Zifferntaste, Adresse 0\n";
@@ -70,7 +70,9 @@ private slots:
         QCOMPARE(run({"diff", a, b}), std::make_pair(status, output));
         const auto [jsonStatus, json] = run({"diff", a, b, "--json"});
         QCOMPARE(jsonStatus, status);
-        QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).array().size(), output.count(QLatin1Char('\n')));
+        // For scripts, equal is an empty list.
+        QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).array().size(),
+                 status == cli::success ? 0 : output.count(QLatin1Char('\n')));
     }
 
     void showListsEveryFieldAndKey()
@@ -101,6 +103,9 @@ private slots:
         QTest::newRow("not a configuration")
             << QStringList{"show", QFINDTESTDATA("test_cli.cpp")} << int(cli::fileError);
         QTest::newRow("help") << QStringList{"--help"} << int(cli::success);
+        QTest::newRow("version") << QStringList{"--version"} << int(cli::success);
+        QTest::newRow("fast exchange on a serial port")
+            << QStringList{"read", "-o", "x.txc", "--port", "COM2", "--schnell"} << int(cli::usageError);
         QTest::newRow("check with an argument") << QStringList{"check", "COM1"} << int(cli::usageError);
     }
     void errorsHaveTheirOwnStatus()
@@ -109,8 +114,8 @@ private slots:
         QFETCH(int, status);
         const auto [got, text] = run(arguments);
         QCOMPARE(got, status);
-        // An error is one clear line.
-        if (status != cli::success) QCOMPARE(text.count(QLatin1Char('\n')), 1);
+        // An error is one clear line, and so is the version.
+        if (status != cli::success || arguments == QStringList{"--version"}) QCOMPARE(text.count(QLatin1Char('\n')), 1);
     }
 
     // The check reads the tree MORVI_SYSTEM_ROOT names; a "Fehler" gives the link error status.

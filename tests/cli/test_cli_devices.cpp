@@ -25,6 +25,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace morvi;
@@ -176,6 +178,61 @@ private slots:
         QCOMPARE(ports[3].toObject().value("device"), QJsonValue());
     }
 
+    // A memory that completion for programming would change (byte 111 below
+    // byte 102 + 2) is read, verified and restored byte for byte.
+    void backupGoesBackExactly_data()
+    {
+        QTest::addColumn<bool>("adapter");
+        QTest::newRow("serial port") << false;
+        QTest::newRow("USB adapter, fast exchange") << true;
+    }
+    void backupGoesBackExactly()
+    {
+        QFETCH(bool, adapter);
+        const Memory before = test::transmitterMemory();
+        QVERIFY(before[111] != 0 && before[111] < before[102] + 2);
+        // The fast exchange keeps the adapter's four runs short.
+        const QStringList via = attach(adapter, before) + (adapter ? QStringList{"--schnell"} : QStringList{});
+        const QString folder = files::backupFolder();
+        QDir(folder).removeRecursively();
+
+        QCOMPARE(run(QStringList{"read", "-o", "read.txc"} + via), int(cli::success));
+        auto lines = files::readLinesFile("read.txc");
+        QVERIFY(lines && files::imageFromLines(*lines)->bytes() == before);
+        QString said;
+        QCOMPARE(run(QStringList{"verify", "read.txc"} + via, &said), int(cli::success));
+        QCOMPARE(said, QStringLiteral("stimmt überein\n"));
+
+        (*lines)[95] = "24";
+        QVERIFY(files::writeLinesFile("changed.txc", *lines));
+        QCOMPARE(run(QStringList{"program", "changed.txc", "--yes"} + via), int(cli::success));
+        QVERIFY(transmitter(adapter) != before);
+        const QString backup = files::listBackups(folder).front().path;
+        QCOMPARE(run(QStringList{"restore", backup, "--yes"} + via, nullptr, &said), int(cli::success));
+        QVERIFY2(transmitter(adapter) == before, qPrintable(said));
+        // The restore took a backup of its own, and its log line says what it was.
+        QCOMPARE(files::listBackups(folder).size(), std::size_t(2));
+        QCOMPARE(logResults(folder), (QStringList{"erfolgreich", "erfolgreich (Rücksicherung)"}));
+    }
+
+    // Every answer late but well inside the response time-out: a programming
+    // run of over two minutes is waited for to its end. Run on its own as
+    // test_cli_slow_transmitter, which sets MORVI_SLOW_RUN.
+    void aSlowTransmitterIsWaitedFor()
+    {
+        if (qEnvironmentVariableIsEmpty("MORVI_SLOW_RUN")) QSKIP("runs as test_cli_slow_transmitter");
+        QVERIFY(files::writeLinesFile("program.txc", files::fileLines(ConfigImage{}, {"COM1", "2.20"})));
+        const QStringList via = attach(false, test::transmitterMemory());
+        // 382 requests answered after 330 ms each: over two minutes.
+        emulator->setAnswerDelay(330);
+        const QString folder = files::backupFolder();
+        QDir(folder).removeRecursively();
+        QString said;
+        QCOMPARE(run(QStringList{"program", "program.txc", "--yes"} + via, nullptr, &said), int(cli::success));
+        QCOMPARE(logResults(folder), QStringList{"erfolgreich"});
+        QVERIFY2(!said.contains("Zurückschreiben"), qPrintable(said));
+    }
+
     void failuresHaveTheirStatus_data()
     {
         QTest::addColumn<bool>("adapter");
@@ -222,21 +279,30 @@ private slots:
         QTest::addColumn<Via>("via");
         QTest::addColumn<bool>("separateProcess");
         QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("second"); // sent right after the first; 0: none
         QTest::addColumn<bool>("inWritePhase");
-        QTest::newRow("serial, Ctrl-C while reading") << Via::serial << false << SIGINT << false;
-        QTest::newRow("serial, Ctrl-C while writing") << Via::serial << false << SIGINT << true;
-        QTest::newRow("serial, SIGTERM while writing") << Via::serial << false << SIGTERM << true;
-        QTest::newRow("serial, morvi-cli process, Ctrl-C while writing") << Via::serial << true << SIGINT << true;
-        QTest::newRow("serial, morvi-cli process, SIGHUP while reading") << Via::serial << true << SIGHUP << false;
+        QTest::newRow("serial, Ctrl-C while reading") << Via::serial << false << SIGINT << 0 << false;
+        QTest::newRow("serial, Ctrl-C while writing") << Via::serial << false << SIGINT << 0 << true;
+        QTest::newRow("serial, SIGTERM while writing") << Via::serial << false << SIGTERM << 0 << true;
+        QTest::newRow("serial, morvi-cli process, Ctrl-C while writing") << Via::serial << true << SIGINT << 0 << true;
+        QTest::newRow("serial, morvi-cli process, SIGHUP while reading") << Via::serial << true << SIGHUP << 0 << false;
+        // systemd's SendSIGHUP, and a terminal closed after Ctrl-C.
+        QTest::newRow("serial, morvi-cli process, SIGTERM and SIGHUP while writing")
+            << Via::serial << true << SIGTERM << SIGHUP << true;
+        QTest::newRow("serial, morvi-cli process, Ctrl-C and SIGHUP while reading")
+            << Via::serial << true << SIGINT << SIGHUP << false;
         // A programming run over the adapter takes seconds: one row in each phase.
-        QTest::newRow("vendor library, SIGTERM while reading") << Via::vendor << false << SIGTERM << false;
-        QTest::newRow("libftdi1, Ctrl-C while writing") << Via::libftdi1 << false << SIGINT << true;
+        QTest::newRow("vendor library, SIGTERM while reading") << Via::vendor << false << SIGTERM << 0 << false;
+        QTest::newRow("libftdi1, Ctrl-C while writing") << Via::libftdi1 << false << SIGINT << 0 << true;
+        QTest::newRow("libftdi1, Ctrl-C and SIGHUP while reading")
+            << Via::libftdi1 << false << SIGINT << SIGHUP << false;
     }
     void signalEndsTheRunCleanly()
     {
         QFETCH(Via, via);
         QFETCH(bool, separateProcess);
         QFETCH(int, signal);
+        QFETCH(int, second);
         QFETCH(bool, inWritePhase);
         const bool adapter = via != Via::serial;
         Memory before = test::transmitterMemory();
@@ -265,6 +331,7 @@ private slots:
             QVERIFY(cli.waitForStarted());
             QVERIFY(emulator->waitForRequests(sendAt, 20000));
             ::kill(static_cast<pid_t>(cli.processId()), signal);
+            if (second != 0) ::kill(static_cast<pid_t>(cli.processId()), second);
             QVERIFY(cli.waitForFinished(20000));
             QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
             status = cli.exitCode();
@@ -276,19 +343,22 @@ private slots:
                 if (answered(adapter) < sendAt) return;
                 watch.stop();
                 ::raise(signal);
+                if (second != 0) ::raise(second);
             });
             watch.start();
             status = run(arguments, nullptr, &errors);
             QVERIFY2(!watch.isActive(), "the run ended before the signal was sent");
         }
-        QCOMPARE(status, 128 + signal);
+        // Two signals pending together reach a process lowest number first: either may be the one that counts.
+        QVERIFY2(status == 128 + signal || (second != 0 && status == 128 + second),
+                 qPrintable(QString::number(status)));
         QCOMPARE(logResults(folder), QStringList{"abgebrochen"});
         // Released: the port closed, the adapter given back to the kernel's driver.
         if (!adapter) QCOMPARE(descriptorsTo(QString::fromStdString(emulator->slavePath())), heldBefore);
         if (via == Via::vendor) QCOMPARE(fake.calls("FT_Close").size(), fake.calls("FT_OpenEx").size());
         if (via == Via::libftdi1) QCOMPARE(libftdi.driverBound(adapterSerial), 1);
 
-        const QRegularExpression restore("Zurückschreiben mit: morvi-cli program '([^']+)' (.*) --yes\n");
+        const QRegularExpression restore("Zurückschreiben mit: morvi-cli restore '([^']+)' (.*) --yes\n");
         const auto said = restore.match(errors);
         QVERIFY2(said.hasMatch() == inWritePhase, qPrintable(errors));
         if (inWritePhase) {
@@ -296,7 +366,7 @@ private slots:
             QCOMPARE(said.captured(2), adapter ? "--adapter --library '" + via_.last() + "'" : via_.join(' '));
             if (!adapter) emulator->setAnswerDelay(0);
             QString back;
-            QVERIFY2(run(QStringList{"program", said.captured(1), "--yes"} + via_, nullptr, &back) == cli::success,
+            QVERIFY2(run(QStringList{"restore", said.captured(1), "--yes"} + via_, nullptr, &back) == cli::success,
                      qPrintable(back));
             QVERIFY(transmitter(adapter) == before);
             return; // its verify has read the memory back
@@ -305,6 +375,73 @@ private slots:
         QVERIFY(QDir(folder).entryList({"*.txc"}, QDir::Files).isEmpty());
         QCOMPARE(run(QStringList{"read", "-o", "after.txc"} + via_), int(cli::success));
         QVERIFY(files::imageFromLines(*files::readLinesFile("after.txc"))->bytes() == before);
+    }
+
+    // The adapter is open (libftdi1 has detached the kernel's driver) while
+    // "[j/N]" waits; Ctrl-C there must close it all the same.
+    void ctrlCAtTheQuestionReleasesTheAdapter_data()
+    {
+        QTest::addColumn<Via>("via");
+        QTest::newRow("vendor library") << Via::vendor;
+        QTest::newRow("libftdi1") << Via::libftdi1;
+    }
+    void ctrlCAtTheQuestionReleasesTheAdapter()
+    {
+        QFETCH(Via, via);
+        const Memory before = test::transmitterMemory();
+        QVERIFY(files::writeLinesFile("program.txc", files::fileLines(ConfigImage{}, {"COM1", "2.20"})));
+        const QStringList arguments =
+            QStringList{"program", "program.txc"} + attach(true, before, via == Via::libftdi1 ? libftdiPath : fakePath);
+        libftdi.reset();
+        libftdi.bindDriver(adapterSerial);
+        const QString folder = files::backupFolder();
+        QDir(folder).removeRecursively();
+        // The question is asked on a terminal, as a person sees it.
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+        const int ownInput = ::dup(STDIN_FILENO);
+        const int answerEnd = ::open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        QVERIFY(answerEnd >= 0 && ::dup2(answerEnd, STDIN_FILENO) == STDIN_FILENO);
+        // Should the question block the event loop, "n" ends it after a while, so that the test fails, not hangs.
+        int stop[2];
+        QVERIFY(::pipe(stop) == 0);
+        std::thread net([&] {
+            pollfd wake{stop[0], POLLIN, 0};
+            if (::poll(&wake, 1, 20000) == 0 && ::write(terminal, "n\n", 2) != 2) qWarning("no answer typed");
+        });
+
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        bool sent = false;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            errStream.flush();
+            if (sent || !err.contains("[j/N]")) return;
+            sent = true;
+            ::raise(SIGINT);
+        });
+        watch.start();
+        const int status = cli::run(arguments, outStream, errStream);
+        errStream.flush();
+        [[maybe_unused]] const auto woken = ::write(stop[1], "x", 1);
+        net.join();
+        ::dup2(ownInput, STDIN_FILENO);
+        for (int fd : {ownInput, answerEnd, terminal, stop[0], stop[1]})
+            ::close(fd);
+
+        QVERIFY2(sent, qPrintable(err));
+        QCOMPARE(status, 128 + SIGINT);
+        QVERIFY(err.contains("Abgebrochen (Strg+C)."));
+        QVERIFY(transmitter(true) == before);
+        QVERIFY(logResults(folder).isEmpty());
+        if (via == Via::vendor) {
+            QVERIFY(!fake.calls("FT_OpenEx").isEmpty());
+            QCOMPARE(fake.calls("FT_Close").size(), fake.calls("FT_OpenEx").size());
+        } else {
+            QVERIFY(!libftdi.calls("ftdi_usb_open_dev").isEmpty());
+            QCOMPARE(libftdi.driverBound(adapterSerial), 1);
+        }
     }
 
     // The built program as a script or a person runs it: stdin a terminal
@@ -323,6 +460,9 @@ private slots:
             << QStringList{"program", "F"} << "none" << false << "" << 2 << "nur mit --yes";
         QTest::newRow("stdout full") << QStringList{"show", "F", "--json"} << "none" << false << "/dev/full" << 3
                                      << "Standardausgabe kann nicht geschrieben werden";
+        QTest::newRow("read into a folder that is not there")
+            << QStringList{"read", "-o", "/nonexistent/x.txc"} << "none" << false << "" << 3
+            << "kann nicht geschrieben werden";
         QTest::newRow("read keeps a damaged memory")
             << QStringList{"read", "-o", "kept.txc"} << "none" << true << "" << 6 << "trotzdem";
         QTest::newRow("verify lists a damaged memory's differences")
@@ -375,7 +515,9 @@ private slots:
 
         QVERIFY(emulator->memory() == memory);
         QVERIFY(logResults(folder).isEmpty());
-        if (arguments.first() == "read") {
+        // A file that cannot be written is found out before the transmitter is asked.
+        if (status == cli::fileError) QCOMPARE(emulator->requests().size(), std::size_t(0));
+        if (arguments.contains("kept.txc")) {
             const auto kept = files::readLinesFile(dir.filePath("kept.txc"));
             QVERIFY(kept && files::imageFromLines(*kept)->bytes() == memory);
         }

@@ -1,5 +1,6 @@
 // The connection check against system trees built for each case: a machine
 // set up well, with one thing spoiled per row.
+#include "backup_folder_check.h"
 #include "connection_check.h"
 #include "system_tree.h"
 
@@ -16,6 +17,7 @@ struct Case {
     SystemTree tree;
     CheckInputs inputs;
     QTemporaryDir home;
+    QString backupFolder = home.filePath("backups");
 
     Case()
     {
@@ -24,9 +26,8 @@ struct Case {
         inputs.portMapFile = tree.path("/home/morvi-ports.ini");
         tree.write("/home/morvi-ports.ini", "COM2=\nCOM3=\nCOM4=\n");
         inputs.adapterLibraries = {QStringLiteral(MORVI_FAKE_LIBFTDI1_PATH)};
-        inputs.backupFolder = home.filePath("backups");
-        QDir().mkpath(inputs.backupFolder);
-        QFile::setPermissions(inputs.backupFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(backupFolder);
+        QFile::setPermissions(backupFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 
@@ -121,9 +122,9 @@ private slots:
             << Spoil([](Case &c) { c.inputs.adapterLibraries = {QStringLiteral("/nonexistent/libnothing.so")}; })
             << QStringList{"Fehler§USB§keine Bibliothek§sudo apt install libftdi1-2"} << true;
         QTest::newRow("backup folder too open") << Spoil([](Case &c) {
-            QFile::setPermissions(c.inputs.backupFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                             QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                                             QFile::ExeOther);
+            QFile::setPermissions(c.backupFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                      QFile::ExeOther);
         }) << QStringList{"Hinweis§Sicherungen§offen (Rechte 0755)§chmod 700 "}
                                                 << false;
     }
@@ -134,7 +135,9 @@ private slots:
         QFETCH(bool, blocking);
         Case c;
         spoil(c);
-        const auto findings = connectionCheck(c.inputs);
+        // As the program shows it: the backup folder's finding after the link's.
+        auto findings = connectionCheck(c.inputs);
+        findings.push_back(morvi::files::checkBackupFolder(c.backupFolder));
         QStringList problems;
         for (const Finding &f : findings)
             if (f.mark != Finding::Mark::ok)

@@ -1,5 +1,6 @@
 // "Hilfe → Verbindung prüfen…" in the running program, opened and closed
 // with real keys and clicks, against a system tree MORVI_SYSTEM_ROOT names.
+#include "backup_folder_check.h"
 #include "connection_check.h"
 #include "connection_dialog.h"
 #include "main_window.h"
@@ -62,8 +63,10 @@ private slots:
         QFETCH(bool, byEscape);
         auto program = start();
         QTRY_VERIFY(!program->inittimer().isActive());
-        const QString expected = link::reportText(link::connectionCheck(
-            link::systemCheckInputs(QDir::current().filePath("morvi-ports.ini"), noLibrary, files::backupFolder())));
+        auto findings =
+            link::connectionCheck(link::systemCheckInputs(QDir::current().filePath("morvi-ports.ini"), noLibrary));
+        findings.push_back(files::checkBackupFolder(files::backupFolder()));
+        const QString expected = link::reportText(findings);
         QVERIFY(expected.contains("Fehler  brltty: die Regel /usr/lib/udev/rules.d/85-brltty.rules nennt"));
         QApplication::clipboard()->clear();
 

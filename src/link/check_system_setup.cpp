@@ -5,8 +5,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <sys/stat.h>
-
 namespace morvi::link {
 
 namespace {
@@ -109,27 +107,9 @@ void checkDialout(const SystemView &view, const Identity &who, std::vector<Findi
     }
 }
 
-// The backups hold the key addresses a receiver accepts: for this user only.
-void checkBackupFolder(const QString &folder, std::vector<Finding> &out)
-{
-    const QString subject = QStringLiteral("Sicherungen");
-    struct stat st {};
-    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0) {
-        out.push_back({Mark::ok, subject, QStringLiteral("noch kein Ordner %1").arg(folder), {}});
-        return;
-    }
-    const QString mode = QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    if (st.st_mode & (S_IRWXG | S_IRWXO))
-        out.push_back({Mark::hint, subject,
-                       QStringLiteral("der Ordner %1 ist auch für andere Benutzer offen (Rechte %2)").arg(folder, mode),
-                       QStringLiteral("\"chmod 700 %1\".").arg(folder)});
-    else
-        out.push_back({Mark::ok, subject, QStringLiteral("%1, Rechte %2").arg(folder, mode), {}});
-}
-
 } // namespace
 
-void checkNeighbours(const SystemView &view, const CheckInputs &inputs, std::vector<Finding> &out)
+void checkSystemSetup(const SystemView &view, const CheckInputs &inputs, std::vector<Finding> &out)
 {
     const auto rules = view.udevRules();
     QString morviRule;
@@ -152,7 +132,6 @@ void checkNeighbours(const SystemView &view, const CheckInputs &inputs, std::vec
     else
         out.push_back({Mark::ok, udev, QStringLiteral("%1 installiert").arg(morviRule), {}});
     checkDialout(view, inputs.identity, out);
-    checkBackupFolder(inputs.backupFolder, out);
 }
 
 } // namespace morvi::link
