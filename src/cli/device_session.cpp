@@ -153,7 +153,7 @@ SendBoxes DeviceSession::sendBoxes() const
     return {flagOf(editor_.image, FlagBox::CBzyk), editor_.image[offset::maxSendCount] != 0};
 }
 
-bool DeviceSession::confirm(const std::string &question)
+bool DeviceSession::confirm(const std::string &question, bool)
 {
     if (assumeYes_) return true;
     err_ << QString::fromStdString(question) << " [j/N] ";

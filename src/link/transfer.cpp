@@ -14,7 +14,8 @@ namespace {
 
 constexpr int lastAddress = imageSize - 1;
 constexpr int lastWritten = programmedBytes - 1;
-
+constexpr const char *abandonForReadQuestion = "Die Programmierung läuft noch. Abbrechen und auslesen?";
+constexpr const char *readCutProgrammingLine = "Achtung: die Programmierung wurde für das Auslesen abgebrochen!";
 
 } // namespace
 
@@ -45,21 +46,37 @@ void Transfer::setAdapter(Transport *adapter)
 
 void Transfer::setWaitstates(const int *waitstates) { serial_->setWaitstates(waitstates); }
 
-void Transfer::LeseButtonClick() { start(Run::plainRead); }
+void Transfer::LeseButtonClick()
+{
+    // Both questions come before anything is cut off: the run goes on while they are open.
+    if (programming() && !host_.confirm(abandonForReadQuestion, /*noByDefault=*/true)) return;
+    if (!host_.mayDiscardEdits()) return;
+    start(Run::plainRead);
+}
 
 void Transfer::ProgButtonClick()
 {
-    // The copy and the question belong to the new run only.
-    abandon();
+    // A plain read writes nothing and may end at once; a programming run
+    // keeps its bytes, and goes on, until the new run is confirmed.
+    const bool running = programming();
+    if (!running) abandon();
     editor_.makeEDATA(host_.sendBoxes(), reporter_);
     host_.showdata();
     editor_.image[offset::imageChecksum] = editor_.calculatechecksum(reporter_);
-    std::copy_n(editor_.image.bytes().begin(), programmedBytes, sendcopy_.begin());
+    std::array<std::uint8_t, programmedBytes> next{};
+    std::copy_n(editor_.image.bytes().begin(), programmedBytes, next.begin());
+    if (!running) sendcopy_ = next;
 
-    if (!host_.confirm("Gerätekonfiguration überschreiben?")) {
-        reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
+    if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/false)) {
+        // With a run still going, a line about a cancelled programming would read as its end.
+        if (!running)
+            reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
         return;
     }
+    // The run asked over may have ended meanwhile and put its own bytes back.
+    abandon();
+    sendcopy_ = next;
+    restoreSendcopy();
     start(Run::programming);
 }
 
@@ -79,6 +96,7 @@ void Transfer::abandon()
 
 void Transfer::start(Run run)
 {
+    readCutProgramming_ = run == Run::plainRead && programming();
     abandon();
     lastOutcome_ = {ProgrammingOutcome::Kind::linkError, 0, {}};
     Transport &link = usbmode() ? *adapter_ : static_cast<Transport &>(*serial_);
@@ -176,6 +194,9 @@ bool Transfer::readCompletionPlain()
         reporter_.trace(TraceList::mem1, "[" + fillString(3, '0', i) + "] : " + fillString(3, '0', editor_.image[i]));
 
     const ReadImageCheck check = checkReadImage(editor_, reporter_);
+    // A success line must not be the last word on a programming run cut off for this read.
+    if (std::exchange(readCutProgramming_, false))
+        reporter_.showinfo(readCutProgrammingLine, colour::red, option::blankAfter);
     // A transmitter this program cannot serve must not replace what was being edited.
     if (!check.firmwareOk) editor_.image = beforeRead_;
 

@@ -92,9 +92,7 @@ void MorviProgram::wireMenus()
     });
     connect(&main, &TFMorvi::kommunikationOpening, this, &MorviProgram::MKommunikationClick);
     connect(&main, &TFMorvi::portChosen, this, &MorviProgram::COMClick);
-    connect(&main, &TFMorvi::readRequested, this, [this] {
-        if (fmorvi_->mayDiscardEdits()) transfer().LeseButtonClick();
-    });
+    connect(&main, &TFMorvi::readRequested, this, [this] { transfer().LeseButtonClick(); });
     connect(&main, &TFMorvi::fastUsbChosen, this, [this](bool fast) { links_->exchange().setFast(fast); });
     connect(&main, &TFMorvi::programRequested, this, [this] { transfer().ProgButtonClick(); });
     connect(&main, &TFMorvi::loadRequested, this, [this] {
@@ -246,7 +244,12 @@ void MorviProgram::showdata()
     if (kind == Kind::success || kind == Kind::checksumError) fmorvi_->editor().markUnchanged();
 }
 
-bool MorviProgram::confirm(const std::string &question) { return fmorvi_->confirm(QString::fromStdString(question)); }
+bool MorviProgram::confirm(const std::string &question, bool noByDefault)
+{
+    return fmorvi_->confirm(QString::fromStdString(question), noByDefault);
+}
+
+bool MorviProgram::mayDiscardEdits() { return fmorvi_->mayDiscardEdits(); }
 
 void MorviProgram::setFocus(Button button)
 {
