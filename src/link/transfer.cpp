@@ -203,7 +203,10 @@ bool Transfer::readCompletionPlain()
     closeport();
     using Kind = ProgrammingOutcome::Kind;
     lastOutcome_.kind = !check.firmwareOk ? Kind::firmwareRefused : check.checksumOk ? Kind::success : Kind::checksumError;
-    if (check.firmwareOk) host_.applyDerivedState(editor_.readEDATA());
+    if (check.firmwareOk) {
+        host_.applyDerivedState(editor_.readEDATA());
+        emit imageRead();
+    }
     host_.showdata();
     host_.setFocus(TransferHost::Button::LeseButton);
     return !check.checksumOk || !check.firmwareOk;

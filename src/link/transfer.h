@@ -99,6 +99,9 @@ public:
 signals:
     // A transfer ended, by whatever path.
     void ended();
+    // A plain read put the transmitter's memory into the editor (a checksum
+    // error included); the refresh follows.
+    void imageRead();
 
 private:
     void start(Run run);

@@ -15,6 +15,7 @@
 #include "waitstates_dialog.h"
 #include "web_page.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -104,6 +105,8 @@ void MorviProgram::wireMenus()
     // A transfer announces its end before its outcome is final; the refresh it
     // asks for afterwards takes the outcome (see showdata).
     connect(&transfer(), &link::Transfer::ended, this, [this] { transferEnded_ = true; });
+    connect(&transfer(), &link::Transfer::imageRead, this,
+            [this] { fileActions_->readFromTransmitter(QDate::currentDate()); });
     main.setUrladdDblClick([this] {
         fmorvi_->beep();
         ui::openWebPage(QStringLiteral("http://") + fmorvi_->urladdCaption());

@@ -11,6 +11,7 @@
 #include "tx_emulator.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -277,6 +278,61 @@ private slots:
             QCOMPARE(info->document()->find(warning).charFormat().foreground().color(), QColor(0xFF, 0, 0));
             QVERIFY(transfer.rxbuffer() == transmitter.memory());
         }
+    }
+
+    // After a read the window names the transmitter, not the file loaded
+    // before: in the status bar, in the save dialog and in the programming log.
+    void aReadIsNotTheFileLoadedBefore()
+    {
+        Editor stored;
+        stored.resetImage();
+        tools::TxEmulator transmitter(test::storedMemory(stored));
+        auto script = std::make_unique<test::ScriptedDialogs>();
+        test::ScriptedDialogs *dialogs = script.get();
+        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
+        ui::TFMorvi &w = program->FMorvi();
+        QTRY_VERIFY(!program->inittimer().isActive());
+        w.findChild<QAction *>("COM21")->trigger();
+        w.setConfirm([](const QString &) { return true; });
+        const QString customer = dir.filePath("kunde.txc");
+        const auto fromFileMenu = [&](Qt::Key item) {
+            QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+            auto *menu = w.findChild<QMenu *>("MDatei");
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, item);
+        };
+        dialogs->answers = {customer, customer};
+        fromFileMenu(Qt::Key_S);
+        fromFileMenu(Qt::Key_L);
+        auto *status = w.findChild<QLabel *>("SB1Panel1");
+        QCOMPARE(status->text(), customer);
+
+        const QDate day = QDate::currentDate();
+        QTest::mouseClick(w.findChild<QPushButton *>("LeseButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->transfer().busy(), 10000);
+        QVERIFY(w.findChild<QTextEdit *>("MInfo")->toPlainText().contains("Daten erfolgreich gelesen"));
+        QCOMPARE(status->text(), QStringLiteral("vom Sender gelesen"));
+        fromFileMenu(Qt::Key_S); // cancelled
+        fromFileMenu(Qt::Key_L); // cancelled
+        fromFileMenu(Qt::Key_S); // cancelled
+        QCOMPARE(dialogs->requests.size(), std::size_t{5});
+        for (const std::size_t i : {std::size_t{2}, std::size_t{4}}) {
+            const QString offered = dialogs->requests[i].initialName;
+            // The read may fall on either side of midnight.
+            QVERIFY2(offered == dir.filePath("Sender_" + day.toString(Qt::ISODate) + ".txc") ||
+                         offered == dir.filePath("Sender_" + day.addDays(1).toString(Qt::ISODate) + ".txc"),
+                     qPrintable(offered));
+        }
+        QCOMPARE(status->text(), QStringLiteral("vom Sender gelesen"));
+
+        const QString log = files::backupFolder() + '/' + files::programmingLogName;
+        QFile::remove(log);
+        QTest::mouseClick(w.findChild<QPushButton *>("ProgButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->transfer().busy(), 15000);
+        const auto lines = files::readLinesFile(log);
+        QVERIFY(lines && !lines->isEmpty());
+        QCOMPARE(lines->last().section('\t', 2, 2), QStringLiteral("vom Sender gelesen"));
+        QCOMPARE(lines->last().section('\t', 4, 4), QStringLiteral("erfolgreich"));
     }
 
     // The program ends during a run: the run is logged as cut off, with the file's name.
