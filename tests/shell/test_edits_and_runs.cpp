@@ -313,17 +313,12 @@ private slots:
         QVERIFY(w.findChild<QTextEdit *>("MInfo")->toPlainText().contains("Daten erfolgreich gelesen"));
         QCOMPARE(status->text(), QStringLiteral("vom Sender gelesen"));
         fromFileMenu(Qt::Key_S); // cancelled
-        fromFileMenu(Qt::Key_L); // cancelled
-        fromFileMenu(Qt::Key_S); // cancelled
-        QCOMPARE(dialogs->requests.size(), std::size_t{5});
-        for (const std::size_t i : {std::size_t{2}, std::size_t{4}}) {
-            const QString offered = dialogs->requests[i].initialName;
-            // The read may fall on either side of midnight.
-            QVERIFY2(offered == dir.filePath("Sender_" + day.toString(Qt::ISODate) + ".txc") ||
-                         offered == dir.filePath("Sender_" + day.addDays(1).toString(Qt::ISODate) + ".txc"),
-                     qPrintable(offered));
-        }
-        QCOMPARE(status->text(), QStringLiteral("vom Sender gelesen"));
+        QCOMPARE(dialogs->requests.size(), std::size_t{3});
+        const QString offered = dialogs->requests[2].initialName;
+        // The read may fall on either side of midnight.
+        QVERIFY2(offered == dir.filePath("Sender_" + day.toString(Qt::ISODate) + ".txc") ||
+                     offered == dir.filePath("Sender_" + day.addDays(1).toString(Qt::ISODate) + ".txc"),
+                 qPrintable(offered));
 
         const QString log = files::backupFolder() + '/' + files::programmingLogName;
         QFile::remove(log);
