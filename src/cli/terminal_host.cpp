@@ -22,7 +22,7 @@ SendBoxes TerminalHost::sendBoxes() const
     return {flagOf(editor_.image, FlagBox::CBzyk), editor_.image[offset::maxSendCount] != 0};
 }
 
-bool TerminalHost::confirm(const std::string &question)
+bool TerminalHost::confirm(const std::string &question, bool /*noByDefault*/)
 {
     if (assumeYes_) return true;
     err_ << QString::fromStdString(question) << " [j/N] ";

@@ -32,7 +32,10 @@ public:
     SendBoxes sendBoxes() const override;
     void showdata() override {}
     void applyDerivedState(const DerivedState &) override {}
-    bool confirm(const std::string &question) override;
+    // The terminal's "[j/N]" answers no on a bare Enter, whatever the default asked for.
+    bool confirm(const std::string &question, bool noByDefault) override;
+    // One transfer per process: there are no edits to keep.
+    bool mayDiscardEdits() override { return true; }
     void setFocus(Button) override {}
     void showPanProg(bool visible) override;
     void setLaction(const std::string &text) override;

@@ -62,6 +62,19 @@ void ConfigFileActions::BuildFile()
     files::BuildFile(editor_, host_.sendBoxes(), reporter_, {host_.serialPortName(), host_.firmwareLabel()}, Memo1_);
 }
 
+void ConfigFileActions::readFromTransmitter(const QDate &day)
+{
+    configName_ = readFromTransmitterName;
+    host_.showFileName(configName_);
+    // Enter in the save dialog must not overwrite an archived file, an earlier read's included.
+    const QString stem = QStringLiteral("Sender_") + day.toString(Qt::ISODate);
+    const QDir folder = QDir::current();
+    QString name = stem + QStringLiteral(".txc");
+    for (int n = 2; folder.exists(name); ++n)
+        name = stem + QStringLiteral("_%1.txc").arg(n);
+    saveFileName_ = folder.filePath(name);
+}
+
 bool ConfigFileActions::Speichern1Click()
 {
     bool saved = false;
@@ -128,7 +141,9 @@ bool ConfigFileActions::Laden1Click()
             DateiGeladen();
             loaded = true;
         }
-        saveFileName_ = openFileName_;
+        // A cancelled load leaves a configuration read from the transmitter
+        // in the editor; the save dialog keeps offering its new name.
+        if (configName_ != readFromTransmitterName) saveFileName_ = openFileName_;
     } catch (const std::exception &) {
         reporter_.beep();
         reporter_.showinfo(" Fehler bei \"Datei laden!\"", colour::red, option::block);

@@ -5,6 +5,7 @@
 #include "file_dialogs.h"
 #include "reporter.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,9 @@ namespace morvi::files {
 
 // The open dialog's name from start-up on, before any file was chosen.
 inline const QString startFileName = QStringLiteral("neue datei.txc");
+// The name of a configuration read out of a transmitter and not saved since,
+// for the status bar and the programming log.
+inline const QString readFromTransmitterName = QStringLiteral("vom Sender gelesen");
 
 // Raised by DateiGeladen when the file or one of its image lines cannot be read.
 class FileLoadError : public std::runtime_error {
@@ -36,6 +40,11 @@ public:
     void DateiGeladen();
     // Builds the file's lines into Memo1, completing the image first.
     void BuildFile();
+    // A read put the transmitter's configuration into the editor on day: it
+    // is named readFromTransmitterName until saved or loaded, and the save
+    // dialog offers a name not yet taken in the current folder
+    // ("Sender_2026-12-13.txc"), never the file loaded before.
+    void readFromTransmitter(const QDate &day);
 
     // The open dialog's file name; start-up sets it to startFileName, and the
     // status bar shows it.
@@ -43,7 +52,8 @@ public:
     void setOpenFileName(const QString &name);
     const QString &saveFileName() const { return saveFileName_; }
     // The configuration in the editor: the file it was loaded from or last
-    // saved as; empty while it is neither. A failed load changes nothing here.
+    // saved as, readFromTransmitterName after a read; empty while it is none
+    // of these. A failed load changes nothing here.
     const QString &configName() const { return configName_; }
 
 private:

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int lastAddress = imageSize - 1;
 constexpr int lastWritten = programmedBytes - 1;
+constexpr const char *abandonForReadQuestion = "Die Programmierung läuft noch. Abbrechen und auslesen?";
+constexpr const char *readCutProgrammingLine = "Achtung: die Programmierung wurde für das Auslesen abgebrochen!";
 
 } // namespace
 
@@ -44,21 +46,37 @@ void Transfer::setAdapter(Transport *adapter)
 
 void Transfer::setWaitstates(const int *waitstates) { serial_->setWaitstates(waitstates); }
 
-void Transfer::LeseButtonClick() { start(Run::plainRead); }
+void Transfer::LeseButtonClick()
+{
+    // Both questions come before anything is cut off: the run goes on while they are open.
+    if (programming() && !host_.confirm(abandonForReadQuestion, /*noByDefault=*/true)) return;
+    if (!host_.mayDiscardEdits()) return;
+    start(Run::plainRead);
+}
 
 void Transfer::ProgButtonClick()
 {
-    // The copy and the question belong to the new run only.
-    abandon();
+    // A plain read writes nothing and may end at once; a programming run
+    // keeps its bytes, and goes on, until the new run is confirmed.
+    const bool running = programming();
+    if (!running) abandon();
     editor_.makeEDATA(host_.sendBoxes(), reporter_);
     host_.showdata();
     editor_.image[offset::imageChecksum] = editor_.calculatechecksum(reporter_);
-    std::copy_n(editor_.image.bytes().begin(), programmedBytes, sendcopy_.begin());
+    std::array<std::uint8_t, programmedBytes> next{};
+    std::copy_n(editor_.image.bytes().begin(), programmedBytes, next.begin());
+    if (!running) sendcopy_ = next;
 
-    if (!host_.confirm("Gerätekonfiguration überschreiben?")) {
-        reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
+    if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/false)) {
+        // With a run still going, a line about a cancelled programming would read as its end.
+        if (!running)
+            reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
         return;
     }
+    // The run asked over may have ended meanwhile and put its own bytes back.
+    abandon();
+    sendcopy_ = next;
+    restoreSendcopy();
     start(Run::programming);
 }
 
@@ -67,8 +85,9 @@ void Transfer::restoreBackup(const ConfigImage &backup)
     std::array<std::uint8_t, programmedBytes> bytes{};
     std::copy_n(backup.bytes().begin(), programmedBytes, bytes.begin());
     // A running run keeps its own copy until the new one is confirmed.
-    if (!host_.confirm("Gerätekonfiguration überschreiben?")) {
-        reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
+    if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/false)) {
+        if (!programming())
+            reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
         return;
     }
     abandon();
@@ -95,6 +114,7 @@ void Transfer::abandon()
 
 void Transfer::start(Run run, bool exact)
 {
+    readCutProgramming_ = run == Run::plainRead && programming();
     abandon();
     exact_ = exact;
     lastOutcome_ = {ProgrammingOutcome::Kind::linkError, 0, {}};
@@ -193,15 +213,19 @@ bool Transfer::readCompletionPlain()
         reporter_.trace(TraceList::mem1, "[" + fillString(3, '0', i) + "] : " + fillString(3, '0', editor_.image[i]));
 
     const ReadImageCheck check = checkReadImage(editor_, reporter_);
+    // A success line must not be the last word on a programming run cut off for this read.
+    if (std::exchange(readCutProgramming_, false))
+        reporter_.showinfo(readCutProgrammingLine, colour::red, option::blankAfter);
     // A transmitter this program cannot serve must not replace what was being edited.
     if (!check.firmwareOk) editor_.image = beforeRead_;
 
     closeport();
     using Kind = ProgrammingOutcome::Kind;
-    lastOutcome_.kind = !check.firmwareOk  ? Kind::firmwareRefused
-                        : check.checksumOk ? Kind::success
-                                           : Kind::checksumError;
-    if (check.firmwareOk) host_.applyDerivedState(editor_.readEDATA());
+    lastOutcome_.kind = !check.firmwareOk ? Kind::firmwareRefused : check.checksumOk ? Kind::success : Kind::checksumError;
+    if (check.firmwareOk) {
+        host_.applyDerivedState(editor_.readEDATA());
+        emit imageRead();
+    }
     host_.showdata();
     host_.setFocus(TransferHost::Button::LeseButton);
     return !check.checksumOk || !check.firmwareOk;

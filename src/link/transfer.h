@@ -51,10 +51,14 @@ public:
     // Receives the backup before the first write and the end of every programming run.
     void setRecorder(ProgrammingRecorder *recorder) { recorder_ = recorder; }
 
-    // "Auslesen": a plain read from address 0; ends a running transfer first.
+    // "Auslesen": a plain read from address 0. A plain read under way starts
+    // anew at once; a programming run under way goes on unless the person
+    // agrees to abandon it, and then the window may still keep unsaved edits.
     void LeseButtonClick();
-    // "Programmieren": ends a running transfer, completes the image, sets its
-    // checksum and, once confirmed, reads, writes and verifies.
+    // "Programmieren": completes the image, sets its checksum and, once
+    // confirmed, reads, writes and verifies. A plain read under way ends
+    // first; a programming run goes on during the question and ends only on
+    // "Ja", so "Nein" leaves it writing and verifying its own bytes.
     void ProgButtonClick();
     // Programs a backup back exactly: once confirmed, ends a running transfer
     // and runs a programming run over bytes 0..125 of backup as they are
@@ -87,6 +91,8 @@ public:
     bool writing() const { return writing_; }
     bool verifying() const { return verifying_; }
     bool busy() const { return reading_ || writing_ || verifying_; }
+    // A programming run is under way, in any of its phases.
+    bool programming() const { return writing_ || verifying_; }
     const std::array<std::uint8_t, imageSize> &rxbuffer() const { return rxbuffer_; }
     // How the last transfer ended; linkError while none has got under way.
     const ProgrammingOutcome &lastOutcome() const { return lastOutcome_; }
@@ -100,6 +106,9 @@ public:
 signals:
     // A transfer ended, by whatever path.
     void ended();
+    // A plain read put the transmitter's memory into the editor (a checksum
+    // error included); the refresh follows.
+    void imageRead();
 
 private:
     // exact: the run programs sendcopy as it stands (a backup going back).
@@ -140,6 +149,8 @@ private:
     bool verifying_ = false;
     std::array<std::uint8_t, imageSize> rxbuffer_{};
     std::array<std::uint8_t, programmedBytes> sendcopy_{};
+    // The running plain read cut a programming run off; its end says so.
+    bool readCutProgramming_ = false;
     // The image as it stood when the last plain read started; a read whose
     // firmware is refused puts it back instead of the unrelated sendcopy.
     ConfigImage beforeRead_;

@@ -7,7 +7,7 @@
 namespace morvi::link {
 
 // What a transfer needs of the main window and nothing else: the two boxes
-// that completion reads, the refresh, the confirmation, the focus and the
+// that completion reads, the refresh, the questions, the focus and the
 // progress panel. The window implements it; tests record it.
 class TransferHost {
 public:
@@ -21,8 +21,10 @@ public:
     virtual void showdata() = 0;
     // Applies what readEDATA left to the window (send-limit box, Normal caption).
     virtual void applyDerivedState(const DerivedState &derived) = 0;
-    // Modal Yes/No question; true only for Yes.
-    virtual bool confirm(const std::string &question) = 0;
+    // Modal Yes/No question; true only for Yes. With noByDefault, Enter answers "Nein".
+    virtual bool confirm(const std::string &question, bool noByDefault) = 0;
+    // Whether a read may replace the editor's unsaved edits; the window asks.
+    virtual bool mayDiscardEdits() = 0;
     virtual void setFocus(Button button) = 0;
 
     // The progress panel PanProg with Laction, Gauge and GaugeGesamt.

@@ -16,6 +16,7 @@
 #include "waitstates_dialog.h"
 #include "web_page.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -94,9 +95,7 @@ void MorviProgram::wireMenus()
     });
     connect(&main, &TFMorvi::kommunikationOpening, this, &MorviProgram::MKommunikationClick);
     connect(&main, &TFMorvi::portChosen, this, &MorviProgram::COMClick);
-    connect(&main, &TFMorvi::readRequested, this, [this] {
-        if (fmorvi_->mayDiscardEdits()) transfer().LeseButtonClick();
-    });
+    connect(&main, &TFMorvi::readRequested, this, [this] { transfer().LeseButtonClick(); });
     connect(&main, &TFMorvi::fastUsbChosen, this, [this](bool fast) { links_->exchange().setFast(fast); });
     connect(&main, &TFMorvi::programRequested, this, [this] { transfer().ProgButtonClick(); });
     connect(&main, &TFMorvi::loadRequested, this, [this] {
@@ -108,6 +107,8 @@ void MorviProgram::wireMenus()
     // A transfer announces its end before its outcome is final; the refresh it
     // asks for afterwards takes the outcome (see showdata).
     connect(&transfer(), &link::Transfer::ended, this, [this] { transferEnded_ = true; });
+    connect(&transfer(), &link::Transfer::imageRead, this,
+            [this] { fileActions_->readFromTransmitter(QDate::currentDate()); });
     main.setUrladdDblClick([this] {
         fmorvi_->beep();
         ui::openWebPage(QStringLiteral("http://") + fmorvi_->urladdCaption());
@@ -248,7 +249,12 @@ void MorviProgram::showdata()
     if (kind == Kind::success || kind == Kind::checksumError) fmorvi_->editor().markUnchanged();
 }
 
-bool MorviProgram::confirm(const std::string &question) { return fmorvi_->confirm(QString::fromStdString(question)); }
+bool MorviProgram::confirm(const std::string &question, bool noByDefault)
+{
+    return fmorvi_->confirm(QString::fromStdString(question), noByDefault);
+}
+
+bool MorviProgram::mayDiscardEdits() { return fmorvi_->mayDiscardEdits(); }
 
 void MorviProgram::setFocus(Button button)
 {

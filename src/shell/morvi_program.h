@@ -83,7 +83,8 @@ private:
     void showdata() override;
 
     // What the transfers need from the main window (besides the above).
-    bool confirm(const std::string &question) override;
+    bool confirm(const std::string &question, bool noByDefault) override;
+    bool mayDiscardEdits() override;
     void setFocus(Button button) override;
     void showPanProg(bool visible) override;
     void setLaction(const std::string &text) override;

@@ -37,10 +37,6 @@ TFMorvi::TFMorvi(QWidget *parent)
           QMessageBox::critical(this, QApplication::applicationName(),
                                 QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
       }),
-      confirm_([this](const QString &question) {
-          return QMessageBox::question(this, QApplication::applicationName(), question,
-                                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-      }),
       discardQuestion_([this](const QString &question) {
           // "Nein" is the default: a slip of the Enter key keeps the edits.
           return QMessageBox::question(this, QApplication::applicationName(), question,
@@ -82,7 +78,12 @@ void TFMorvi::setPhaseProgress(int percent) { gauge_->setProgress(percent); }
 
 void TFMorvi::showTotalProgress(bool shown) { gaugeGesamt_->setVisible(shown); }
 void TFMorvi::setTotalProgress(int percent) { gaugeGesamt_->setValue(percent); }
-bool TFMorvi::confirm(const QString &question) { return confirm_(question); }
+bool TFMorvi::confirm(const QString &question, bool noByDefault)
+{
+    if (confirm_) return confirm_(question);
+    return QMessageBox::question(this, QApplication::applicationName(), question, QMessageBox::Yes | QMessageBox::No,
+                                 noByDefault ? QMessageBox::No : QMessageBox::NoButton) == QMessageBox::Yes;
+}
 
 void TFMorvi::focusLeseButton() { leseButton_->setFocus(); }
 void TFMorvi::focusProgButton() { progButton_->setFocus(); }

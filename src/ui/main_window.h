@@ -106,8 +106,9 @@ public:
     void setPhaseProgress(int percent);
     void showTotalProgress(bool shown);
     void setTotalProgress(int percent);
-    // A modal Yes/No question (the one before programming); tests replace it.
-    bool confirm(const QString &question);
+    // A modal Yes/No question of a transfer; with noByDefault, Enter answers "Nein".
+    bool confirm(const QString &question, bool noByDefault);
+    // Answers those questions instead of the box, so tests can; empty puts the box back.
     void setConfirm(std::function<bool(const QString &)> ask) { confirm_ = std::move(ask); }
     void focusLeseButton();
     void focusProgButton();

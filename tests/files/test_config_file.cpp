@@ -274,6 +274,41 @@ private slots:
         QCOMPARE(b.actions.saveFileName(), saving ? QStringLiteral("default.txc") : files::startFileName);
     }
 
+    // After a read the save dialog offers a name not yet taken in the folder
+    // of the last file chosen, never the file loaded before; the name shown
+    // and logged is the transmitter's until the next save.
+    void readFromTransmitterOffersANewName_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("first read that day") << QStringList{} << "Sender_2026-12-13.txc";
+        QTest::newRow("read earlier that day") << QStringList{"Sender_2026-12-13.txc"} << "Sender_2026-12-13_2.txc";
+        QTest::newRow("two reads earlier")
+            << QStringList{"Sender_2026-12-13.txc", "Sender_2026-12-13_2.txc"} << "Sender_2026-12-13_3.txc";
+    }
+    void readFromTransmitterOffersANewName()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, offered);
+        QTemporaryDir folder;
+        FileBench b;
+        const QString customer = folder.filePath("kunde.txc");
+        b.save(customer);
+        b.load(customer);
+        for (const QString &name : taken)
+            QVERIFY(putFile(folder.filePath(name), "x"));
+
+        b.actions.readFromTransmitter(QDate(2026, 12, 13));
+        QCOMPARE(b.host.shownNames.last(), QStringLiteral("vom Sender gelesen"));
+        b.actions.Laden1Click();     // cancelled
+        b.actions.Speichern1Click(); // cancelled
+        QCOMPARE(b.dialogs.requests.back().initialName, folder.filePath(offered));
+        QCOMPARE(b.actions.configName(), QStringLiteral("vom Sender gelesen"));
+        b.save(folder.filePath(offered));
+        QCOMPARE(b.actions.configName(), folder.filePath(offered));
+        QCOMPARE(b.host.shownNames.last(), folder.filePath(offered));
+    }
+
     void dialogsAndCurrentDirectory()
     {
         FileBench b;

@@ -77,12 +77,13 @@ struct RecordingHost : link::TransferHost, files::ConfigFileHost {
     SendBoxes sendBoxes() const override { return {}; }
     void showdata() override { ++refreshes; }
     void applyDerivedState(const DerivedState &d) override { derived.push_back(d); }
-    bool confirm(const std::string &question) override
+    bool confirm(const std::string &question, bool) override
     {
         questions.push_back(question);
         if (onConfirm) onConfirm();
         return answer;
     }
+    bool mayDiscardEdits() override { return true; }
     void setFocus(Button button) override { focus.push_back(button); }
     void showPanProg(bool visible) override { panProg.push_back(visible); }
     void setLaction(const std::string &text) override

@@ -80,8 +80,12 @@ void TestFaultTable::faults_data()
                              << "";
         for (const int delay : {0, 20, 40}) {
             const QString slow = QStringLiteral(", answers after %1 ms").arg(delay);
-            *row("second Auslesen during a run" + slow) << program << Fault::secondRead << 20 << delay << readOk << 0
-                                                        << Held::transmitter << 0 << "abgebrochen";
+            // Confirmed ("Ja"); the read's success is not the last word on the run it cut off.
+            *row("second Auslesen during a run" + slow)
+                << program << Fault::secondRead << 20 << delay
+                << readOk + QStringList{line("Achtung: die Programmierung wurde für das Auslesen abgebrochen!",
+                                             colour::red, option::blankAfter)}
+                << 0 << Held::transmitter << 0 << "abgebrochen";
             *row("second Programmieren during a run" + slow)
                 << program << Fault::secondProgram << 20 << delay << programOk << 0 << Held::user << 126
                 << "abgebrochen|erfolgreich";
@@ -277,7 +281,8 @@ void TestFaultTable::faults()
     if (held == Held::user) QCOMPARE(programmed, user);
     if (held == Held::transmitter) QVERIFY(image == rig.memory());
     if (fault == Fault::secondProgram) {
-        QVERIFY(!busyAtQuestion);
+        // The run asked over goes on, with its own bytes, until the answer.
+        QVERIFY(busyAtQuestion);
         QCOMPARE(secondSendcopy, user);
     }
     if (fault == Fault::save) {

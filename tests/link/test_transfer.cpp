@@ -389,6 +389,8 @@ void TestTransfer::readAbandonsProgramming()
     b.emulator.setSilentAfter(std::nullopt);
 
     b.transfer.LeseButtonClick();
+    QCOMPARE(b.host.questions, (std::vector<std::string>{"Gerätekonfiguration überschreiben?",
+                                                         "Die Programmierung läuft noch. Abbrechen und auslesen?"}));
     QVERIFY(b.transfer.reading() && !b.transfer.writing());
     QVERIFY(waitFor([&] { return !b.transfer.busy(); }, doneTimeoutMs));
 

@@ -372,7 +372,8 @@ void TestUsbExchange::restartAbandonsRun()
     QVERIFY(waitFor([&] { return b.transfer.writing() && !b.transfer.reading(); }, doneTimeoutMs));
     b.transfer.LeseButtonClick();
     QVERIFY(b.finish());
-    QCOMPARE(b.infos(), QStringList{"Daten erfolgreich gelesen"});
+    QCOMPARE(b.infos(), (QStringList{"Daten erfolgreich gelesen",
+                                     "Achtung: die Programmierung wurde für das Auslesen abgebrochen!"}));
     QCOMPARE(b.tm("blockcount: 1/8 - bytecount: 64").size(), 2);
     QCOMPARE(fake.requests(), 128 + 128);
     QVERIFY(b.image() == transmitterMemory());

@@ -11,10 +11,14 @@
 #include "tx_emulator.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
+#include <utility>
 
 using namespace morvi;
 
@@ -181,6 +185,149 @@ private slots:
         QCOMPARE(int(transmitter.memory()[95]), 16);
         QTRY_VERIFY(!w.editor().changed());
         QVERIFY(!w.findChild<QWidget *>("PanProg")->isVisible());
+    }
+
+    // A second start during a programming run asks with the run still going
+    // ("Nein" is the default of the question before a read); only "Ja" cuts it off.
+    void aSecondStartDuringProgrammingAsksFirst_data()
+    {
+        QTest::addColumn<QString>("second"); // the control that starts again
+        QTest::addColumn<QString>("answer"); // "Enter", or the button clicked
+        QTest::newRow("Programmieren, Nein") << "ProgButton"
+                                             << "Nein";
+        QTest::newRow("Programmieren, Ja") << "ProgButton"
+                                           << "Ja";
+        QTest::newRow("Auslesen, Enter") << "LeseButton"
+                                         << "Enter";
+        QTest::newRow("Auslesen, Ja") << "LeseButton"
+                                      << "Ja";
+        QTest::newRow("Daten empfangen, Enter") << "Datenempfangen1"
+                                                << "Enter";
+    }
+    void aSecondStartDuringProgrammingAsksFirst()
+    {
+        QFETCH(QString, second);
+        QFETCH(QString, answer);
+        tools::TxEmulator transmitter;
+        // Slow enough that the write phase outlasts the question.
+        transmitter.setAnswerDelay(10);
+        auto program = start(std::make_unique<test::ScriptedDialogs>(),
+                             serialLink(QString::fromStdString(transmitter.slavePath())));
+        ui::TFMorvi &w = program->FMorvi();
+        QTRY_VERIFY(!program->inittimer().isActive());
+        w.findChild<QAction *>("COM21")->trigger();
+        const QString log = files::backupFolder() + '/' + files::programmingLogName;
+        QFile::remove(log);
+        QStringList asked;
+        w.setDiscardQuestion([&](const QString &question) {
+            asked << question;
+            return true;
+        });
+        // Answers each question box once it is up, as a person would.
+        QString nextAnswer = "Ja";
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow() || nextAnswer.isEmpty()) return;
+            asked << box->text();
+            const QString given = std::exchange(nextAnswer, QString());
+            if (given == "Enter")
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            else
+                QTest::mouseClick(box->button(given == "Ja" ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        });
+        answerer.start(20);
+
+        test::typeAndLeave(&w, "codelength", "16", "BlitzTime");
+        QTest::mouseClick(w.findChild<QPushButton *>("ProgButton"), Qt::LeftButton);
+        link::Transfer &transfer = program->transfer();
+        QTRY_VERIFY_WITH_TIMEOUT(transfer.writing() && !transfer.reading() && transfer.bytepos() > 5, 15000);
+        test::typeAndLeave(&w, "codelength", "20", "BlitzTime");
+        nextAnswer = answer;
+        if (second == "Datenempfangen1") {
+            QTest::keyClick(&w, Qt::Key_K, Qt::AltModifier);
+            auto *menu = w.findChild<QMenu *>("MKommunikation");
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, Qt::Key_E);
+        } else {
+            QTest::mouseClick(w.findChild<QPushButton *>(second), Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(nextAnswer.isEmpty() && !transfer.busy(), 30000);
+
+        const bool programs = second == "ProgButton";
+        const bool cut = answer == "Ja";
+        QStringList expected{"Gerätekonfiguration überschreiben?"};
+        expected << (programs ? "Gerätekonfiguration überschreiben?"
+                              : "Die Programmierung läuft noch. Abbrechen und auslesen?");
+        if (!programs && cut) expected << "Die Konfiguration wurde geändert. Änderungen verwerfen?";
+        QCOMPARE(asked, expected);
+        const auto lines = files::readLinesFile(log).value_or(QStringList{});
+        QStringList results;
+        for (const QString &line : lines)
+            results << line.section('\t', 4, 4);
+        QCOMPARE(results.join('|'), !cut ? "erfolgreich" : programs ? "abgebrochen|erfolgreich" : "abgebrochen");
+        // Declined, the run wrote the bytes it started with, and nothing else started.
+        if (programs || !cut) QCOMPARE(int(transmitter.memory()[95]), cut ? 20 : 16);
+        if (!cut) QCOMPARE(transmitter.requests().size(), std::size_t{128 + 126 + 128});
+        auto *info = w.findChild<QTextEdit *>("MInfo");
+        QCOMPARE(info->toPlainText().contains("vom Anwender abgebrochen"), false);
+        if (!programs && cut) {
+            // The read's success is not the last word on the run it cut off.
+            const QString warning = "Achtung: die Programmierung wurde für das Auslesen abgebrochen!";
+            QVERIFY(info->toPlainText().trimmed().endsWith(warning));
+            QCOMPARE(info->document()->find(warning).charFormat().foreground().color(), QColor(0xFF, 0, 0));
+            QVERIFY(transfer.rxbuffer() == transmitter.memory());
+        }
+    }
+
+    // After a read the window names the transmitter, not the file loaded
+    // before: in the status bar, in the save dialog and in the programming log.
+    void aReadIsNotTheFileLoadedBefore()
+    {
+        Editor stored;
+        stored.resetImage();
+        tools::TxEmulator transmitter(test::storedMemory(stored));
+        auto script = std::make_unique<test::ScriptedDialogs>();
+        test::ScriptedDialogs *dialogs = script.get();
+        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
+        ui::TFMorvi &w = program->FMorvi();
+        QTRY_VERIFY(!program->inittimer().isActive());
+        w.findChild<QAction *>("COM21")->trigger();
+        w.setConfirm([](const QString &) { return true; });
+        const QString customer = dir.filePath("kunde.txc");
+        const auto fromFileMenu = [&](Qt::Key item) {
+            QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+            auto *menu = w.findChild<QMenu *>("MDatei");
+            QTRY_VERIFY(menu->isVisible());
+            QTest::keyClick(menu, item);
+        };
+        dialogs->answers = {customer, customer};
+        fromFileMenu(Qt::Key_S);
+        fromFileMenu(Qt::Key_L);
+        auto *status = w.findChild<QLabel *>("SB1Panel1");
+        QCOMPARE(status->text(), customer);
+
+        const QDate day = QDate::currentDate();
+        QTest::mouseClick(w.findChild<QPushButton *>("LeseButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->transfer().busy(), 10000);
+        QVERIFY(w.findChild<QTextEdit *>("MInfo")->toPlainText().contains("Daten erfolgreich gelesen"));
+        QCOMPARE(status->text(), QStringLiteral("vom Sender gelesen"));
+        fromFileMenu(Qt::Key_S); // cancelled
+        QCOMPARE(dialogs->requests.size(), std::size_t{3});
+        const QString offered = dialogs->requests[2].initialName;
+        // The read may fall on either side of midnight.
+        QVERIFY2(offered == dir.filePath("Sender_" + day.toString(Qt::ISODate) + ".txc") ||
+                     offered == dir.filePath("Sender_" + day.addDays(1).toString(Qt::ISODate) + ".txc"),
+                 qPrintable(offered));
+
+        const QString log = files::backupFolder() + '/' + files::programmingLogName;
+        QFile::remove(log);
+        QTest::mouseClick(w.findChild<QPushButton *>("ProgButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!program->transfer().busy(), 15000);
+        const auto lines = files::readLinesFile(log);
+        QVERIFY(lines && !lines->isEmpty());
+        QCOMPARE(lines->last().section('\t', 2, 2), QStringLiteral("vom Sender gelesen"));
+        QCOMPARE(lines->last().section('\t', 4, 4), QStringLiteral("erfolgreich"));
     }
 
     // The program ends during a run: the run is logged as cut off, with the file's name.

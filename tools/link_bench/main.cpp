@@ -58,7 +58,8 @@ struct Window : TransferHost {
     SendBoxes sendBoxes() const override { return {}; }
     void showdata() override {}
     void applyDerivedState(const DerivedState &) override {}
-    bool confirm(const std::string &) override { return true; }
+    bool confirm(const std::string &, bool) override { return true; }
+    bool mayDiscardEdits() override { return true; }
     void setFocus(Button) override {}
     void showPanProg(bool) override {}
     void setLaction(const std::string &) override {}
