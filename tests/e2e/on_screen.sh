@@ -21,7 +21,15 @@ frame() {
   local x y w h l r t b
   read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-  read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  # On a busy machine the window manager frames a window a moment after it shows.
+  local extents=
+  for _ in $(seq 100); do
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS)
+    [[ "$extents" == *=* ]] && break
+    sleep 0.05
+  done
+  [[ "$extents" == *=* ]] || fail "no frame extents for window $1"
+  read -r l r t b < <(sed 's/.*= //; s/,//g' <<<"$extents")
   echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
 # Wholly on the screen; a side larger than the screen starts at its edge.
