@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 #include <utility>
 
@@ -370,7 +371,6 @@ private slots:
         const QString log = files::backupFolder() + '/' + files::programmingLogName;
         QFile::remove(log);
 
-        QTest::mouseClick(w.findChild<QPushButton *>("ProgButton"), Qt::LeftButton);
         link::Transfer &transfer = program->transfer();
         const auto inPhase = [&] {
             const bool there = phase == "read"    ? transfer.reading()
@@ -378,8 +378,20 @@ private slots:
                                                   : transfer.verifying();
             return there && transfer.bytepos() > 5;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(inPhase(), 15000);
-        QVERIFY(w.close());
+        // Looked at on every turn of the event loop: a phase can be over
+        // between two looks 50 ms apart.
+        bool closed = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!inPhase()) return;
+            watch.stop();
+            closed = w.close();
+        });
+        watch.start();
+        QTest::mouseClick(w.findChild<QPushButton *>("ProgButton"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive(), 15000);
+        QVERIFY(closed);
         QVERIFY(!transfer.busy());
         program.reset();
         const auto lines = files::readLinesFile(log);
