@@ -20,18 +20,11 @@ function(morvi_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()
 
-# morvi_add_chip_test(<name> <target> [LIBUSB_IN_PROCESS])
+# morvi_add_chip_test(<name> <target>)
 # Runs an adapter test executable again over Debian's libftdi1 and libusb,
 # which reach an FT232R emulated below libusb (umockdev's preload library),
-# once for each reading of the chip's purge requests. LIBUSB_IN_PROCESS: the
-# test calls libusb itself, beside the emulator; the sanitizer build leaves
-# such tests out (there libusb finds no adapter in that process, which is not
-# yet understood), while a program the test starts runs there as elsewhere.
+# once for each reading of the chip's purge requests.
 function(morvi_add_chip_test name target)
-  cmake_parse_arguments(ARG "LIBUSB_IN_PROCESS" "" "" ${ARGN})
-  if(MORVI_SANITIZE AND ARG_LIBUSB_IN_PROCESS)
-    return()
-  endif()
   set(env "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${MORVI_TEST_DATA_HOME};MORVI_ADAPTER_BACKEND=chip"
           "LD_PRELOAD=libumockdev-preload.so.0")
   foreach(reading header swapped)

@@ -13,6 +13,9 @@ origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute up
 
 cd "$work"
 export XDG_DATA_HOME="$work/data"
+# In a sanitizer build the sanitizer's runtime does not come first beside
+# umockdev's preload library, which it accepts when told.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 log="$XDG_DATA_HOME/morvi/backups/programmierprotokoll.txt"
 "$emulator" -- "$morvi" &
 pid=$!

@@ -21,6 +21,14 @@
 
 namespace {
 
+pid_t command = 0;
+
+// Ending the emulator ends the command first, so that the adapter can go cleanly after it.
+void forward(int signalNumber)
+{
+    if (command > 0) ::kill(command, signalNumber);
+}
+
 // The command runs with umockdev's library preloaded, so that libusb sees the test bed.
 void preload()
 {
@@ -44,12 +52,12 @@ int main(int argc, char **argv)
     PurgeReading reading = PurgeReading::header;
     int delay = 0;
     std::vector<std::string> positional;
-    int command = -1;
+    int first = -1;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--") {
-                command = i + 1;
+                first = i + 1;
                 break;
             }
             if (arg == "--swapped-purge")
@@ -61,7 +69,7 @@ int main(int argc, char **argv)
             else
                 positional.push_back(arg);
         }
-        if (command < 0 || command >= argc || (positional.size() != 0 && positional.size() != 2)) return usage();
+        if (first < 0 || first >= argc || (positional.size() != 0 && positional.size() != 2)) return usage();
         TransmitterModel::Memory memory{};
         memory[126] = static_cast<std::uint8_t>(positional.empty() ? 2 : std::stoi(positional[0]));
         memory[127] = static_cast<std::uint8_t>(positional.empty() ? 20 : std::stoi(positional[1]));
@@ -73,18 +81,21 @@ int main(int argc, char **argv)
         adapter.chip().setAnswerDelay(std::chrono::milliseconds(delay));
 
         const pid_t child = fork();
+        command = child;
         if (child < 0) {
             std::perror("fork");
             return 1;
         }
         if (child == 0) {
             preload();
-            execvp(argv[command], argv + command);
-            std::perror(argv[command]);
+            execvp(argv[first], argv + first);
+            std::perror(argv[first]);
             _exit(127);
         }
         // Ctrl-C is the command's to handle; the adapter lives until it ends.
         std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGTERM, forward);
+        std::signal(SIGHUP, forward);
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
