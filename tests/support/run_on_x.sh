@@ -21,7 +21,7 @@ trap cleanup EXIT
 # Xvfb picks a free display itself and writes its number once it accepts clients.
 Xvfb -displayfd 7 -screen 0 "${MORVI_X_SCREEN:-1280x1024x24}" -nolisten tcp 7>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
   [ -s "$work/display" ] && break
   sleep 0.05
 done
@@ -35,10 +35,21 @@ export DISPLAY=":$(head -n1 "$work/display")"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 # The window manager is ready once it has announced itself on the root window.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+# A busy machine can take many seconds to start it; without it focus and
+# activation are not the real ones, so the test does not run.
+wm_ready=
+for _ in $(seq 1200); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    wm_ready=1
+    break
+  fi
   sleep 0.05
 done
+if [ -z "$wm_ready" ]; then
+  echo "run_on_x: the window manager did not start" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
 
 export QT_QPA_PLATFORM=xcb
 "$@"
