@@ -32,18 +32,25 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
 # The window manager is ready once it has announced itself on the root window.
-# A busy machine can take many seconds to start it; without it focus and
-# activation are not the real ones, so the test does not run.
+# On a busy machine it can take seconds to start, and it may give up at once
+# when the new display does not answer it yet: it is started again then.
+# Without it focus and activation are not the real ones, so the test does not run.
 wm_ready=
-for _ in $(seq 1200); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    wm_ready=1
-    break
-  fi
-  sleep 0.05
+for _ in $(seq 20); do
+  openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 200); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+      wm_ready=1
+      break 2
+    fi
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
+  sleep 0.2
 done
 if [ -z "$wm_ready" ]; then
   echo "run_on_x: the window manager did not start" >&2
