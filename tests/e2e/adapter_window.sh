@@ -40,3 +40,8 @@ line=$(tail -n1 "$log")
 [ "$(cut -f5 <<<"$line")" = "erfolgreich" ] || fail "result of the run: $line"
 ls "$XDG_DATA_HOME"/morvi/backups/*_USB.txc >/dev/null || fail "no backup before the run"
 echo "programmed over the emulated adapter: $line"
+# The emulator hands the end on to the window, which writes its settings into
+# the working folder; both are gone before the folder is removed.
+kill "$pid"
+wait "$pid" || true
+pid=
