@@ -331,6 +331,14 @@ bool EmulatedAdapter::preloaded()
     return preload && std::strstr(preload, "libumockdev-preload");
 }
 
+void EmulatedAdapter::preloadForChildren()
+{
+    const char *before = std::getenv("LD_PRELOAD");
+    std::string value = "libumockdev-preload.so.0";
+    if (before && *before) value += std::string(":") + before;
+    setenv("LD_PRELOAD", value.c_str(), 1);
+}
+
 void EmulatedAdapter::plugIn()
 {
     {

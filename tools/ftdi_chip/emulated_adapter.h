@@ -25,6 +25,9 @@ public:
 
     // Whether this process can reach the test bed (it runs with the preload library).
     static bool preloaded();
+    // Puts umockdev's preload library before the others in LD_PRELOAD, for
+    // the programs this process starts (or starts itself again as).
+    static void preloadForChildren();
 
     void plugIn();
     // Pulled out: the node goes, a remove event is sent, every call on an

@@ -29,15 +29,6 @@ void forward(int signalNumber)
     if (command > 0) ::kill(command, signalNumber);
 }
 
-// The command runs with umockdev's library preloaded, so that libusb sees the test bed.
-void preload()
-{
-    const char *before = std::getenv("LD_PRELOAD");
-    std::string value = "libumockdev-preload.so.0";
-    if (before && *before) value += std::string(":") + before;
-    setenv("LD_PRELOAD", value.c_str(), 1);
-}
-
 int usage()
 {
     std::cerr << "usage: morvi-adapter-emulator [--swapped-purge] [--delay MS] [MAJOR MINOR] -- COMMAND [ARG...]\n";
@@ -87,7 +78,7 @@ int main(int argc, char **argv)
             return 1;
         }
         if (child == 0) {
-            preload();
+            EmulatedAdapter::preloadForChildren();
             execvp(argv[first], argv + first);
             std::perror(argv[first]);
             _exit(127);

@@ -184,10 +184,7 @@ Times emulatedChipRun(bool fast)
 void preloadUmockdev(char **argv)
 {
     if (morvi::tools::EmulatedAdapter::preloaded()) return;
-    const char *before = std::getenv("LD_PRELOAD");
-    const std::string value =
-        std::string("libumockdev-preload.so.0") + (before && *before ? ":" : "") + (before ? before : "");
-    setenv("LD_PRELOAD", value.c_str(), 1);
+    morvi::tools::EmulatedAdapter::preloadForChildren();
     execv("/proc/self/exe", argv);
     std::perror("morvi-link-bench");
 }
