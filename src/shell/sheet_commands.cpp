@@ -1,0 +1,62 @@
+#include "sheet_commands.h"
+
+#include "programming_record.h"
+
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace morvi::shell {
+
+SheetCommands::SheetCommands(QWidget &window, const Editor &editor, Reporter &reporter, files::FileDialogs &dialogs,
+                             std::function<QString()> configName)
+    : window_(window), editor_(editor), reporter_(reporter), dialogs_(dialogs), configName_(std::move(configName))
+{
+}
+
+sheet::ConfigSheet SheetCommands::current() const
+{
+    return sheet::configSheet(editor_, configName_(), QDateTime::currentDateTime(), files::backupFolder());
+}
+
+void SheetCommands::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(sheet::sheetPageLayout());
+    printer.setDocName(QStringLiteral("Konfigurationsblatt"));
+    const sheet::ConfigSheet page = current();
+    // The preview's print button leads on to the system's print dialog.
+    QPrintPreviewDialog preview(&printer, &window_);
+    preview.setObjectName(QStringLiteral("Druckvorschau"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&page](QPrinter *device) {
+        QPainter painter(device);
+        sheet::drawConfigSheet(painter, page);
+    });
+    preview.exec();
+}
+
+bool SheetCommands::savePdf()
+{
+    files::FileDialogRequest request;
+    request.kind = files::FileDialogRequest::Kind::Save;
+    request.title = QStringLiteral("Als PDF speichern");
+    request.filters = {QStringLiteral("PDF-Dokument (*.pdf)"), QStringLiteral("alle Dateien (*.*)")};
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.initialName = sheet::suggestedPdfName(configName_(), QDate::currentDate());
+    request.confirmOverwrite = true;
+    const auto path = dialogs_.choose(request);
+    if (!path) {
+        reporter_.showinfo("\"Als PDF speichern\" abgebrochen", colour::red, option::block);
+        return false;
+    }
+    if (!sheet::writeConfigSheetPdf(*path, current())) {
+        reporter_.beep();
+        reporter_.showinfo(" Fehler bei \"Als PDF speichern!\"", colour::red, option::block);
+        return false;
+    }
+    reporter_.showinfo("Konfigurationsblatt: \"" + path->toStdString() + "\"", colour::green, option::timeStamp);
+    reporter_.showinfo("als PDF gespeichert", colour::green, option::blankAfter);
+    return true;
+}
+
+} // namespace morvi::shell
