@@ -47,8 +47,9 @@ MorviProgram::MorviProgram(Outside outside)
     fileActions_ = std::make_unique<files::ConfigFileActions>(
         main.editor(), main, static_cast<files::ConfigFileHost &>(*this), *dialogs_, Memo1);
     recorder_ = std::make_unique<files::FileProgrammingRecorder>(main, [this] { return fileActions_->configName(); });
-    sheetCommands_ = std::make_unique<SheetCommands>(main, main.editor(), main, *dialogs_,
-                                                     [this] { return fileActions_->configName(); });
+    sheetCommands_ = std::make_unique<SheetCommands>(
+        main, main.editor(), main, *dialogs_, [this] { return fileActions_->configName(); },
+        [&main] { return main.sendBoxes(); });
     adapterLibrary_ = outside.adapterLibrary;
     links_ = std::make_unique<link::DeviceLinks>(main.editor(), main, static_cast<link::TransferHost &>(*this),
                                                  std::move(outside.serial), outside.adapterLibrary, recorder_.get());

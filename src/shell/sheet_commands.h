@@ -18,9 +18,10 @@ namespace morvi::shell {
 // saved as PDF through the save dialog.
 class SheetCommands {
 public:
-    // configName names the configuration in the editor as the file commands keep it.
+    // configName names the configuration in the editor as the file commands
+    // keep it; boxes gives the window's boxes that completion reads.
     SheetCommands(QWidget &window, const Editor &editor, Reporter &reporter, files::FileDialogs &dialogs,
-                  std::function<QString()> configName);
+                  std::function<QString()> configName, std::function<SendBoxes()> boxes);
 
     void print();
     // Whether a PDF was written.
@@ -34,6 +35,7 @@ private:
     Reporter &reporter_;
     files::FileDialogs &dialogs_;
     std::function<QString()> configName_;
+    std::function<SendBoxes()> boxes_;
 };
 
 } // namespace morvi::shell
