@@ -19,7 +19,7 @@ dpkg-deb -x "$deb" "$unpacked"
 
 # The dependencies come from the linked libraries, plus the platform plugin.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6serialport6 libstdc++6 qt6-qpa-plugins; do
+for needed in libqt6widgets6 libqt6printsupport6 libqt6serialport6 libstdc++6 qt6-qpa-plugins; do
   grep -q "$needed" <<<"$depends" || { echo "Depends lacks $needed: $depends" >&2; exit 1; }
 done
 grep -q libftdi1-2 <<<"$(dpkg-deb -f "$deb" Recommends)" || { echo "libftdi1-2 not recommended" >&2; exit 1; }

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth fonts-liberation
   qt6-translations-l10n
   openbox xdotool x11-utils
+  poppler-utils
 )
 
 missing=()

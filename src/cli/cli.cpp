@@ -3,6 +3,8 @@
 #include "backups_command.h"
 #include "check_command.h"
 #include "config_file.h"
+#include "config_sheet.h"
+#include "design_fonts.h"
 #include "config_summary.h"
 #include "console_reporter.h"
 #include "device_session.h"
@@ -17,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <optional>
 #include <unistd.h>
@@ -49,6 +52,10 @@ Befehle:
   show DATEI.txc [--json]
                         die ganze Konfiguration als Text: jedes Feld mit
                         seinem Wert, jede Taste mit Klasse und Adresse
+  sheet DATEI.txc -o BLATT.pdf
+                        das Konfigurationsblatt als PDF: eine A4-Seite mit
+                        der Tastenmatrix wie im Fenster, jedem Parameter und
+                        Feldern zum Ausfüllen von Hand
   ports [--json]        COM1 bis COM4 mit ihren Geräten, und ob der
                         USB-Adapter gefunden wird
   check [--json]        Verbindung prüfen: je Befund eine Zeile mit OK,
@@ -236,6 +243,29 @@ int show(const Arguments &args, QTextStream &out, QTextStream &err)
     }
     for (const SummaryLine &l : lines)
         out << (q(l.label) + QLatin1Char(':')).leftJustified(48) << ' ' << q(l.value) << '\n';
+    return success;
+}
+
+int sheet(const Arguments &args, QTextStream &err)
+{
+    if (args.positional.size() != 2 || args.output.isEmpty()) {
+        err << "Aufruf: morvi-cli sheet DATEI.txc -o BLATT.pdf\n";
+        return usageError;
+    }
+    // Drawing needs the fonts of a graphical application; main makes one for this command.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) == nullptr) {
+        err << "morvi-cli sheet kann hier keine Schriften laden.\n";
+        return usageError;
+    }
+    const auto editor = loadConfiguration(args.positional[1], err);
+    if (!editor) return fileError;
+    installDesignFonts();
+    const sheet::ConfigSheet page =
+        sheet::configSheet(*editor, args.positional[1], QDateTime::currentDateTime(), files::backupFolder());
+    if (!sheet::writeConfigSheetPdf(args.output, page)) {
+        err << QStringLiteral("Datei \"%1\" kann nicht geschrieben werden.").arg(args.output) << '\n';
+        return fileError;
+    }
     return success;
 }
 
@@ -429,6 +459,7 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     }
     if (command == QLatin1String("show")) return show(args, out, err);
     if (command == QLatin1String("diff")) return diff(args, out, err);
+    if (command == QLatin1String("sheet")) return sheet(args, err);
     if (command == QLatin1String("read")) return read(args, err);
     if (command == QLatin1String("program")) return program(args, err);
     if (command == QLatin1String("restore")) return restore(args, err);

@@ -20,24 +20,11 @@ struct LogLine {
     bool taken = false;
 };
 
-const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 std::vector<LogLine> readLog(const QString &folder)
 {
     std::vector<LogLine> lines;
-    QFile file(folder + QLatin1Char('/') + QLatin1String(programmingLogName));
-    if (!file.open(QIODevice::ReadOnly)) return lines;
-    // The log is written in UTF-8, one run per line.
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        // An unfinished line, left by a crash, has no result.
-        if (fields.size() < 5) continue;
-        const QDateTime when = QDateTime::fromString(fields[0], timeFormat);
-        if (!when.isValid()) continue;
-        const QString config = fields[2] == QLatin1String("-") ? QString() : fields[2];
-        lines.push_back({when, fields[1], config, fields.mid(4).join(QLatin1Char('\t'))});
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const LogLine &a, const LogLine &b) { return a.when < b.when; });
+    for (const ProgrammingLogEntry &e : readProgrammingLog(folder))
+        lines.push_back({e.when, e.linkName, e.configName, e.result});
     return lines;
 }
 

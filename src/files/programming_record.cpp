@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace morvi::files {
@@ -59,6 +61,11 @@ std::optional<QString> writeBackup(const ConfigImage &memory, const QString &lin
     return file.fileName();
 }
 
+namespace {
+const QString logTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString checksumWord = QStringLiteral("Prüfsumme ");
+} // namespace
+
 bool appendProgrammingLog(const ProgrammingLogEntry &entry, const QString &folder)
 {
     if (!makeFolder(folder)) return false;
@@ -70,15 +77,52 @@ bool appendProgrammingLog(const ProgrammingLogEntry &entry, const QString &folde
         log.seek(log.size() - 1);
         if (log.read(1) != "\n") line += '\n';
     }
-    line += QStringList{entry.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), entry.linkName,
+    line += QStringList{entry.when.toString(logTimeFormat), entry.linkName,
                         entry.configName.isEmpty() ? QStringLiteral("-") : entry.configName,
-                        QStringLiteral("Prüfsumme %1").arg(entry.checksum), entry.result}
+                        checksumWord + QString::number(entry.checksum), entry.result}
                 .join(QLatin1Char('\t'))
                 .toUtf8();
     line += '\n';
     // One write of the whole line: a crash leaves it complete or missing, never
     // mixed into the next one.
     return log.write(line) == line.size() && log.flush();
+}
+
+std::vector<ProgrammingLogEntry> readProgrammingLog(const QString &folder)
+{
+    std::vector<ProgrammingLogEntry> entries;
+    QFile file(folder + QLatin1Char('/') + QLatin1String(programmingLogName));
+    if (!file.open(QIODevice::ReadOnly)) return entries;
+    // The log is written in UTF-8, one run per line.
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        // An unfinished line, left by a crash, has no result.
+        if (fields.size() < 5) continue;
+        const QDateTime when = QDateTime::fromString(fields[0], logTimeFormat);
+        if (!when.isValid()) continue;
+        const QString config = fields[2] == QLatin1String("-") ? QString() : fields[2];
+        const int checksum = fields[3].startsWith(checksumWord) ? fields[3].mid(checksumWord.size()).toInt() : -1;
+        entries.push_back({when, fields[1], config, checksum, fields.mid(4).join(QLatin1Char('\t'))});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const ProgrammingLogEntry &a, const ProgrammingLogEntry &b) { return a.when < b.when; });
+    return entries;
+}
+
+QString logLineText(const ProgrammingLogEntry &entry)
+{
+    return QStringList{entry.when.toString(logTimeFormat), entry.linkName,
+                       entry.configName.isEmpty() ? QStringLiteral("-") : entry.configName,
+                       checksumWord + QString::number(entry.checksum), entry.result}
+        .join(QStringLiteral("  "));
+}
+
+std::optional<ProgrammingLogEntry> lastRunOf(const QString &fileName, int checksum, const QString &folder)
+{
+    const std::vector<ProgrammingLogEntry> entries = readProgrammingLog(folder);
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e)
+        if (e->configName == fileName && e->checksum == checksum) return *e;
+    return std::nullopt;
 }
 
 } // namespace morvi::files

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace morvi::files {
 
@@ -37,5 +38,14 @@ struct ProgrammingLogEntry {
 // A line left unfinished by a crash is closed first, so every entry starts a
 // line of its own. False when the log could not be written.
 bool appendProgrammingLog(const ProgrammingLogEntry &entry, const QString &folder = backupFolder());
+
+// The log's complete lines, oldest first; a line left unfinished by a crash is passed over.
+std::vector<ProgrammingLogEntry> readProgrammingLog(const QString &folder = backupFolder());
+// An entry as its line reads in the log, with blanks between the fields.
+QString logLineText(const ProgrammingLogEntry &entry);
+// The last run logged for the configuration file named fileName (no folder;
+// empty for an unsaved configuration) that wrote this checksum.
+std::optional<ProgrammingLogEntry> lastRunOf(const QString &fileName, int checksum,
+                                             const QString &folder = backupFolder());
 
 } // namespace morvi::files

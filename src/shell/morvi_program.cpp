@@ -47,6 +47,9 @@ MorviProgram::MorviProgram(Outside outside)
     fileActions_ = std::make_unique<files::ConfigFileActions>(
         main.editor(), main, static_cast<files::ConfigFileHost &>(*this), *dialogs_, Memo1);
     recorder_ = std::make_unique<files::FileProgrammingRecorder>(main, [this] { return fileActions_->configName(); });
+    sheetCommands_ = std::make_unique<SheetCommands>(
+        main, main.editor(), main, *dialogs_, [this] { return fileActions_->configName(); },
+        [&main] { return main.sendBoxes(); });
     adapterLibrary_ = outside.adapterLibrary;
     links_ = std::make_unique<link::DeviceLinks>(main.editor(), main, static_cast<link::TransferHost &>(*this),
                                                  std::move(outside.serial), outside.adapterLibrary, recorder_.get());
@@ -104,6 +107,8 @@ void MorviProgram::wireMenus()
     connect(&main, &TFMorvi::saveRequested, this, [this] {
         if (fileActions_->Speichern1Click()) fmorvi_->editor().markUnchanged();
     });
+    connect(&main, &TFMorvi::printRequested, this, [this] { sheetCommands_->print(); });
+    connect(&main, &TFMorvi::pdfRequested, this, [this] { sheetCommands_->savePdf(); });
     // A transfer announces its end before its outcome is final; the refresh it
     // asks for afterwards takes the outcome (see showdata).
     connect(&transfer(), &link::Transfer::ended, this, [this] { transferEnded_ = true; });

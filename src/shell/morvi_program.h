@@ -6,6 +6,7 @@
 #include "transfer_host.h"
 #include "config_file_host.h"
 #include "settings_file.h"
+#include "sheet_commands.h"
 #include "signal_watch.h"
 
 #include <QObject>
@@ -113,6 +114,7 @@ private:
     // program's end; the record names the file in the editor.
     std::unique_ptr<files::ConfigFileActions> fileActions_;
     std::unique_ptr<files::FileProgrammingRecorder> recorder_;
+    std::unique_ptr<SheetCommands> sheetCommands_;
     std::unique_ptr<link::DeviceLinks> links_;
     // The end of the desktop session (SIGTERM, SIGHUP) closes the main window as a user would.
     SignalWatch sessionEnd_{SIGTERM, SIGHUP};

@@ -1,8 +1,9 @@
 #include "class_style.h"
 
 #include "config_summary.h"
+#include "config_view.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 
 namespace morvi::ui {
@@ -13,24 +14,25 @@ QString legend(KeyClass c) { return QString::fromUtf8(classLegend(c)); }
 
 ClassStyle classStyle(KeyClass c)
 {
+    const QString label = QString::fromUtf8(classLabelText(c));
     switch (c) {
     case KeyClass::FixedFunction:
-        return {QColor(0x80, 0xFF, 0x80), QStringLiteral(" FestAdr."), QString(), legend(c),
-                QStringLiteral("Funktionstaste (Festadresse)")};
-    case KeyClass::Digit:
-        return {QColor(0xFE, 0xC8, 0x76), QStringLiteral("Zifferntaste"), QString(), legend(c),
-                QStringLiteral("Zifferntaste")};
+        return {classQColour(c), label, QString(), legend(c), QStringLiteral("Funktionstaste (Festadresse)")};
+    case KeyClass::Digit: return {classQColour(c), label, QString(), legend(c), QStringLiteral("Zifferntaste")};
     case KeyClass::GroupFunction:
-        return {QColor(0x80, 0xFF, 0xFF), QStringLiteral(" Funktion"), QString(), legend(c),
-                QStringLiteral("Funktionstaste (gruppenabhängig)")};
+        return {classQColour(c), label, QString(), legend(c), QStringLiteral("Funktionstaste (gruppenabhängig)")};
     case KeyClass::GroupSelect:
-        return {QColor(0xFF, 0xFF, 0x80), QStringLiteral(" Gruppe"), QString(), legend(c),
-                QStringLiteral("Gruppen-Wahltaste")};
+        return {classQColour(c), label, QString(), legend(c), QStringLiteral("Gruppen-Wahltaste")};
     case KeyClass::Disabled: break;
     }
+    return {classQColour(c), label, QString::fromUtf8(offCaption), legend(c), QStringLiteral("Taste ist deaktiviert")};
+}
+
+QColor classQColour(KeyClass c)
+{
+    const auto rgb = classColour(c);
     // The platform's own button face.
-    return {QApplication::palette().color(QPalette::Button), QString(), QStringLiteral("- off -"), legend(c),
-            QStringLiteral("Taste ist deaktiviert")};
+    return rgb ? QColor::fromRgb(*rgb) : QGuiApplication::palette().color(QPalette::Button);
 }
 
 } // namespace morvi::ui

@@ -19,6 +19,7 @@ struct ClassStyle {
 
 ClassStyle classStyle(KeyClass c);
 
-inline const QString clearCaption = QStringLiteral("! clear !");
+// The colour of a class's panels and legend strip; the platform's button face for Disabled.
+QColor classQColour(KeyClass c);
 
 } // namespace morvi::ui

@@ -35,13 +35,6 @@ void FormDialog::escapePressed()
     escapeButton_->click();
 }
 
-void installDesignFonts()
-{
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-}
-
 QFont pixelFont(const QString &family, int pixels, bool bold)
 {
     QFont font(family);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design_fonts.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QPoint>
@@ -44,9 +46,8 @@ private:
 // design's frame is 4 pixels on each side and its title bar 23 pixels high.
 constexpr QSize clientSize(int outerWidth, int outerHeight) { return {outerWidth - 8, outerHeight - 31}; }
 
-// The window designs name the classic Windows fonts; this maps them to their
-// metric twins where those are missing, so texts fit as designed.
-void installDesignFonts();
+// The design fonts are shared with the printed sheet.
+using morvi::installDesignFonts;
 
 // Names a new control and hands it on, so that it is built in one expression.
 template <typename W> W *named(W *w, const QString &name)

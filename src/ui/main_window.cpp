@@ -2,6 +2,7 @@
 
 #include "caption_panel.h"
 #include "class_style.h"
+#include "config_view.h"
 #include "dialog_parts.h"
 #include "info_window.h"
 #include "key_dialog.h"
@@ -226,19 +227,15 @@ void TFMorvi::showLinkState()
 
 void TFMorvi::showKeyMatrix()
 {
-    const bool clearOnZero = flagOf(editor_.image, FlagBox::CBclear);
     for (const KeyControls &key : keys_) {
-        const KeyClass shown = shownClass(editor_.keyClassFlags[static_cast<std::size_t>(key.panel->keyIndex())]);
-        const ClassStyle style = classStyle(shown);
-        key.panel->setColour(style.colour);
-        key.label->setText(style.labelText);
-        QString caption = style.caption;
-        if (shown == KeyClass::GroupSelect && clearOnZero && parseDecimal(key.edit->text().toStdString()) == 0)
-            caption = clearCaption;
-        key.panel->setCaption(caption);
-        key.edit->setEnabled(shown != KeyClass::Disabled);
+        const KeyFace face = keyFace(editor_, key.panel->keyIndex() + 1);
+        const QColor colour = classQColour(face.keyClass);
+        key.panel->setColour(colour);
+        key.label->setText(QString::fromStdString(face.label));
+        key.panel->setCaption(QString::fromStdString(face.caption));
+        key.edit->setEnabled(face.keyClass != KeyClass::Disabled);
         QPalette p = key.edit->palette();
-        p.setColor(QPalette::Base, style.colour);
+        p.setColor(QPalette::Base, colour);
         key.edit->setPalette(p);
     }
 }
@@ -247,20 +244,13 @@ void TFMorvi::showTypeAndPanels()
 {
     const int type = editor_.image[offset::transmitterType];
     switch (static_cast<TransmitterType>(type)) {
-    case TransmitterType::Normal:
-        mTypNormal_->setChecked(true);
-        matrixback_->setColour(QColor(0xC9, 0xC9, 0xC9));
-        break;
-    case TransmitterType::NormalHighPower:
-        mTypLong_->setChecked(true);
-        matrixback_->setColour(QColor(0xFF, 0xFF, 0xD5));
-        break;
-    case TransmitterType::Parallel:
-        mTypDirekt_->setChecked(true);
-        matrixback_->setColour(QColor(0xFC, 0x94, 0xA9));
-        break;
+    case TransmitterType::Normal: mTypNormal_->setChecked(true); break;
+    case TransmitterType::NormalHighPower: mTypLong_->setChecked(true); break;
+    case TransmitterType::Parallel: mTypDirekt_->setChecked(true); break;
     case TransmitterType::Rs232: break; // already turned into Normal by the refresh
     }
+    // An unknown type leaves the background as it was.
+    if (const auto colour = matrixColour(type)) matrixback_->setColour(QColor::fromRgb(*colour));
     const bool parallel = type == static_cast<int>(TransmitterType::Parallel);
     pzusatzparallel_->setVisible(parallel);
     parallelpanel_->setVisible(parallel);

@@ -146,6 +146,9 @@ signals:
     void programRequested();
     void loadRequested();
     void saveRequested();
+    // The configuration sheet: printed, or saved as PDF.
+    void printRequested();
+    void pdfRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

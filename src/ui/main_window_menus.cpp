@@ -22,6 +22,11 @@ void TFMorvi::buildMenu()
     QMenu *datei = named(bar->addMenu(QStringLiteral("&Datei")), QStringLiteral("MDatei"));
     command(action(datei, QStringLiteral("Laden1"), QStringLiteral("&Laden")), &TFMorvi::loadRequested);
     command(action(datei, QStringLiteral("Speichern1"), QStringLiteral("&Speichern")), &TFMorvi::saveRequested);
+    datei->addSeparator()->setObjectName(QStringLiteral("NBlatt"));
+    QAction *print = action(datei, QStringLiteral("MDrucken"), QStringLiteral("&Drucken…"));
+    print->setShortcut(QKeySequence::Print);
+    command(print, &TFMorvi::printRequested);
+    command(action(datei, QStringLiteral("MAlsPdf"), QStringLiteral("Als &PDF speichern…")), &TFMorvi::pdfRequested);
     datei->addSeparator()->setObjectName(QStringLiteral("N1"));
     connect(action(datei, QStringLiteral("Exit1"), QStringLiteral("E&xit")), &QAction::triggered, this,
             &TFMorvi::Exit1Click);

@@ -1,0 +1,79 @@
+#include "sheet_commands.h"
+
+#include "programming_record.h"
+
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace morvi::shell {
+
+namespace {
+// Completing a copy for the sheet reports nothing: saving and programming make their own reports.
+class Quiet : public Reporter {
+public:
+    void showinfo(const std::string &, Rgb, int) override {}
+    void beep() override {}
+    void trace(TraceList, const std::string &) override {}
+    void showFirmware(const std::string &, Rgb) override {}
+};
+} // namespace
+
+SheetCommands::SheetCommands(QWidget &window, const Editor &editor, Reporter &reporter, files::FileDialogs &dialogs,
+                             std::function<QString()> configName, std::function<SendBoxes()> boxes)
+    : window_(window), editor_(editor), reporter_(reporter), dialogs_(dialogs), configName_(std::move(configName)),
+      boxes_(std::move(boxes))
+{
+}
+
+sheet::ConfigSheet SheetCommands::current() const
+{
+    // The configuration as saving or programming would complete it: the
+    // window's send-limit box, not a byte it left behind, decides the maximum.
+    Editor completed = editor_;
+    Quiet quiet;
+    completed.makeEDATA(boxes_(), quiet);
+    return sheet::configSheet(completed, configName_(), QDateTime::currentDateTime(), files::backupFolder());
+}
+
+void SheetCommands::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(sheet::sheetPageLayout());
+    printer.setDocName(QStringLiteral("Konfigurationsblatt"));
+    const sheet::ConfigSheet page = current();
+    // The preview's print button leads on to the system's print dialog.
+    QPrintPreviewDialog preview(&printer, &window_);
+    preview.setObjectName(QStringLiteral("Druckvorschau"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&page](QPrinter *device) {
+        QPainter painter(device);
+        sheet::drawConfigSheet(painter, page);
+    });
+    preview.exec();
+}
+
+bool SheetCommands::savePdf()
+{
+    files::FileDialogRequest request;
+    request.kind = files::FileDialogRequest::Kind::Save;
+    request.title = QStringLiteral("Als PDF speichern");
+    request.filters = {QStringLiteral("PDF-Dokument (*.pdf)"), QStringLiteral("alle Dateien (*.*)")};
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.initialName = sheet::suggestedPdfName(configName_(), QDate::currentDate());
+    request.confirmOverwrite = true;
+    const auto path = dialogs_.choose(request);
+    if (!path) {
+        reporter_.showinfo("\"Als PDF speichern\" abgebrochen", colour::red, option::block);
+        return false;
+    }
+    if (!sheet::writeConfigSheetPdf(*path, current())) {
+        reporter_.beep();
+        reporter_.showinfo(" Fehler bei \"Als PDF speichern!\"", colour::red, option::block);
+        return false;
+    }
+    reporter_.showinfo("Konfigurationsblatt: \"" + path->toStdString() + "\"", colour::green, option::timeStamp);
+    reporter_.showinfo("als PDF gespeichert", colour::green, option::blankAfter);
+    return true;
+}
+
+} // namespace morvi::shell
