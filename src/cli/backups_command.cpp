@@ -35,8 +35,7 @@ int listBackups(const QString &folder, bool json, QTextStream &out)
     if (backups.empty()) out << "Keine Sicherungen in " << QDir::toNativeSeparators(folder) << '\n';
     for (const files::BackupListing &b : backups) {
         const files::BackupTexts texts = files::backupTexts(b);
-        out << texts.date << "  " << texts.link.leftJustified(4) << "  " << texts.config << "  " << texts.result
-            << '\n'
+        out << texts.date << "  " << texts.link.leftJustified(4) << "  " << texts.config << "  " << texts.result << '\n'
             << "    " << QDir::toNativeSeparators(b.path) << '\n';
     }
     return success;

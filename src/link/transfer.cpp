@@ -18,6 +18,21 @@ constexpr const char *abandonForReadQuestion = "Die Programmierung läuft noch. 
 constexpr const char *readCutProgrammingLine = "Achtung: die Programmierung wurde für das Auslesen abgebrochen!";
 constexpr const char *comparisonOnlyLine = "Nur zum Vergleich gelesen: die Konfiguration im Editor bleibt unverändert.";
 
+// The hidden list's dump of a plain read, one line per byte.
+void traceMemory(Reporter &reporter, const ConfigImage &image)
+{
+    for (int i = 0; i < imageSize; ++i)
+        reporter.trace(TraceList::mem1, "[" + fillString(3, '0', i) + "] : " + fillString(3, '0', image[i]));
+}
+
+// How a plain read ended whose 128 bytes all came in.
+ProgrammingOutcome::Kind readOutcome(const ReadImageCheck &check)
+{
+    using Kind = ProgrammingOutcome::Kind;
+    if (!check.firmwareOk) return Kind::firmwareRefused;
+    return check.checksumOk ? Kind::success : Kind::checksumError;
+}
+
 // Passes everything on but the firmware label, which belongs to the editor's configuration.
 class FirmwareLabelKept : public Reporter {
 public:
@@ -232,8 +247,7 @@ bool Transfer::readCompletionPlain()
 {
     if (comparisonInto_ != nullptr) return readCompletionComparison();
     editor_.image.bytes() = rxbuffer_;
-    for (int i = 0; i < imageSize; ++i)
-        reporter_.trace(TraceList::mem1, "[" + fillString(3, '0', i) + "] : " + fillString(3, '0', editor_.image[i]));
+    traceMemory(reporter_, editor_.image);
 
     const ReadImageCheck check = checkReadImage(editor_, reporter_);
     // A success line must not be the last word on a programming run cut off for this read.
@@ -243,8 +257,7 @@ bool Transfer::readCompletionPlain()
     if (!check.firmwareOk) editor_.image = beforeRead_;
 
     closeport();
-    using Kind = ProgrammingOutcome::Kind;
-    lastOutcome_.kind = !check.firmwareOk ? Kind::firmwareRefused : check.checksumOk ? Kind::success : Kind::checksumError;
+    lastOutcome_.kind = readOutcome(check);
     if (check.firmwareOk) {
         host_.applyDerivedState(editor_.readEDATA());
         emit imageRead();
@@ -258,16 +271,14 @@ bool Transfer::readCompletionComparison()
 {
     Editor &into = *comparisonInto_;
     into.image.bytes() = rxbuffer_;
-    for (int i = 0; i < imageSize; ++i)
-        reporter_.trace(TraceList::mem1, "[" + fillString(3, '0', i) + "] : " + fillString(3, '0', into.image[i]));
+    traceMemory(reporter_, into.image);
     FirmwareLabelKept reporter(reporter_);
     const ReadImageCheck check = checkReadImage(into, reporter);
     if (std::exchange(readCutProgramming_, false))
         reporter_.showinfo(readCutProgrammingLine, colour::red, option::blankAfter);
     reporter_.showinfo(comparisonOnlyLine, colour::black, option::blankAfter);
     closeport();
-    using Kind = ProgrammingOutcome::Kind;
-    lastOutcome_.kind = !check.firmwareOk ? Kind::firmwareRefused : check.checksumOk ? Kind::success : Kind::checksumError;
+    lastOutcome_.kind = readOutcome(check);
     into.readEDATA();
     emit comparisonRead();
     return !check.checksumOk || !check.firmwareOk;

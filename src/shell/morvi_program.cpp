@@ -176,9 +176,8 @@ void MorviProgram::showBackups(const QString &path)
             }
             if (fmorvi_->mayDiscardEdits() && transfer().restoreBackup(*image)) fileActions_->nameAsLoaded(backup);
         });
-        connect(backups_, &ui::TFSicherungen::folderRequested, this, [this] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(recorder_->folder()));
-        });
+        connect(backups_, &ui::TFSicherungen::folderRequested, this,
+                [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(recorder_->folder())); });
     }
     std::vector<ui::BackupRow> rows;
     for (const files::BackupListing &backup : files::listBackups(recorder_->folder())) {
@@ -194,8 +193,8 @@ void MorviProgram::showBackups(const QString &path)
 QString MorviProgram::editorSourceName() const
 {
     const QString name = fileActions_->configName();
-    QString head = QStringLiteral("Editor: ") + (name.isEmpty() ? QStringLiteral("neue Konfiguration")
-                                                                : QFileInfo(name).fileName());
+    QString head = QStringLiteral("Editor: ") +
+                   (name.isEmpty() ? QStringLiteral("neue Konfiguration") : QFileInfo(name).fileName());
     if (fmorvi_->editor().changed()) head += QStringLiteral(" (geändert)");
     return head;
 }

@@ -15,13 +15,13 @@ TFSicherungen::TFSicherungen(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Fsicherungen"));
     setWindowTitle(QStringLiteral("Sicherungen"));
-    resize(820, 420);
+    resize(820, 380);
 
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("backups"));
     table_->setColumnCount(4);
-    table_->setHorizontalHeaderLabels(
-        {QStringLiteral("Datum"), QStringLiteral("Verbindung"), QStringLiteral("Konfiguration"), QStringLiteral("Ergebnis")});
+    table_->setHorizontalHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Verbindung"),
+                                       QStringLiteral("Konfiguration"), QStringLiteral("Ergebnis")});
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -38,9 +38,9 @@ QWidget *keyMatrix(const KeyFacts &keys, const std::array<bool, keyCount> &diffe
         const QString shown = fact.keyClass == KeyClass::Disabled ? style.caption
                               : fact.clear                        ? clearCaption
                                                                   : q(fact.address);
-        auto *panel = new QLabel(
-            (differ ? TFVergleich::differsSign + QLatin1Char(' ') : QString()) + QString::number(key) + QLatin1Char('\n') + shown,
-            box);
+        auto *panel = new QLabel((differ ? TFVergleich::differsSign + QLatin1Char(' ') : QString()) +
+                                     QString::number(key) + QLatin1Char('\n') + shown,
+                                 box);
         panel->setObjectName(name + QString::number(key));
         panel->setAlignment(Qt::AlignCenter);
         panel->setMinimumSize(82, 42);
@@ -65,12 +65,12 @@ QTableWidgetItem *cell(const QString &text, bool differs)
 
 TFVergleich::TFVergleich(const ConfigComparison &comparison, const QString &thisName, const QString &otherName,
                          QWidget *parent)
-    : QWidget(parent, Qt::Window), comparison_(comparison)
+    : QWidget(parent, Qt::Window), comparison_(comparison), thisName_(thisName), otherName_(otherName)
 {
     setObjectName(QStringLiteral("Fvergleich"));
     setWindowTitle(QStringLiteral("Vergleich"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(880, 700);
+    resize(860, 620);
 
     auto *thisHead = new QLabel(thisName, this);
     auto *otherHead = new QLabel(otherName, this);

@@ -20,7 +20,10 @@ public:
     TFVergleich(const ConfigComparison &comparison, const QString &thisName, const QString &otherName,
                 QWidget *parent = nullptr);
 
+    // What a renderer needs to draw the same comparison.
     const ConfigComparison &comparison() const { return comparison_; }
+    const QString &thisName() const { return thisName_; }
+    const QString &otherName() const { return otherName_; }
     // The sign in front of what differs.
     static inline const QString differsSign = QStringLiteral("≠");
 
@@ -28,6 +31,8 @@ private:
     void showRows();
 
     ConfigComparison comparison_;
+    QString thisName_;
+    QString otherName_;
     QTableWidget *table_ = nullptr;
     QCheckBox *onlyDifferences_ = nullptr;
 };

@@ -81,7 +81,8 @@ void InfoWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     QTextEdit::mouseReleaseEvent(event);
     const QString target = anchorAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && !target.isEmpty() && !textCursor().hasSelection()) emit linkActivated(target);
+    if (event->button() == Qt::LeftButton && !target.isEmpty() && !textCursor().hasSelection())
+        emit linkActivated(target);
 }
 
 } // namespace morvi::ui

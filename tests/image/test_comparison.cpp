@@ -28,9 +28,9 @@ private slots:
         // Key 3's address is 7 instead of 0: bytes 20..24.
         QTest::newRow("one address") << Change([](Editor &e) { e.image[24] = 7; }) << QStringList{"taste3"}
                                      << QList<int>{3} << false;
-        QTest::newRow("type change") << Change([](Editor &e) { applyPreset(e.image, TransmitterType::NormalHighPower); })
-                                     << QStringList{"typ",       "CBpraeambel", "BitLength",
-                                                    "PrAnzahl",  "StringPause", "PrLength"}
+        QTest::newRow("type change") << Change([](Editor &e) {
+            applyPreset(e.image, TransmitterType::NormalHighPower);
+        }) << QStringList{"typ", "CBpraeambel", "BitLength", "PrAnzahl", "StringPause", "PrLength"}
                                      << QList<int>{} << false;
         QTest::newRow("checksum only") << Change([](Editor &e) { e.image[offset::imageChecksum] ^= 0x5A; })
                                        << QStringList{} << QList<int>{} << true;

@@ -105,7 +105,8 @@ private slots:
         QTRY_VERIFY(program->comparisonWindow() && program->comparisonWindow()->isVisible());
         ui::TFVergleich *window = program->comparisonWindow();
         QCOMPARE(window->findChild<QLabel *>("otherHead")->text(), QStringLiteral("Datei: anlage.txc"));
-        QCOMPARE(window->findChild<QLabel *>("thisHead")->text(), QStringLiteral("Editor: neue Konfiguration (geändert)"));
+        QCOMPARE(window->findChild<QLabel *>("thisHead")->text(),
+                 QStringLiteral("Editor: neue Konfiguration (geändert)"));
         const QStringList marked{"Taste 2", "Codierlänge"};
         QCOMPARE(shownRows(*window, true), marked);
         QVERIFY(shownRows(*window, false).size() > 40);
