@@ -34,11 +34,8 @@ int listBackups(const QString &folder, bool json, QTextStream &out)
     }
     if (backups.empty()) out << "Keine Sicherungen in " << QDir::toNativeSeparators(folder) << '\n';
     for (const files::BackupListing &b : backups) {
-        const QString config = !b.configName             ? QStringLiteral("?")
-                               : b.configName->isEmpty() ? QStringLiteral("(ungespeichert)")
-                                                         : *b.configName;
-        out << b.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  " << b.linkName.leftJustified(4) << "  "
-            << config << "  " << b.result.value_or(QStringLiteral("(kein Protokolleintrag)")) << '\n'
+        const files::BackupTexts texts = files::backupTexts(b);
+        out << texts.date << "  " << texts.link.leftJustified(4) << "  " << texts.config << "  " << texts.result << '\n'
             << "    " << QDir::toNativeSeparators(b.path) << '\n';
     }
     return success;

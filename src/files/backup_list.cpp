@@ -77,4 +77,13 @@ std::vector<BackupListing> listBackups(const QString &folder)
     return newestFirst;
 }
 
+BackupTexts backupTexts(const BackupListing &backup)
+{
+    const QString config = !backup.configName             ? QStringLiteral("?")
+                           : backup.configName->isEmpty() ? QStringLiteral("(ungespeichert)")
+                                                          : *backup.configName;
+    return {backup.when.toString(timeFormat), backup.linkName, config,
+            backup.result.value_or(QStringLiteral("(kein Protokolleintrag)"))};
+}
+
 } // namespace morvi::files

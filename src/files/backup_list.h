@@ -28,4 +28,13 @@ struct BackupListing {
 // before the backup of the next run and are passed over.
 std::vector<BackupListing> listBackups(const QString &folder);
 
+// A backup in the words morvi-cli backups and the window's list both use.
+struct BackupTexts {
+    QString date;   // "2026-12-09 15:04:05"
+    QString link;   // "COM1", "USB", "USB schnell"
+    QString config; // the file's name, "(ungespeichert)", or "?" without a log line
+    QString result; // the log's result, or "(kein Protokolleintrag)"
+};
+BackupTexts backupTexts(const BackupListing &backup);
+
 } // namespace morvi::files

@@ -129,9 +129,58 @@ void ConfigFileActions::DateiGeladen()
 
 bool ConfigFileActions::Laden1Click()
 {
+    return load([this] { return runDialog(openRequest(openFileName_)); });
+}
+
+bool ConfigFileActions::loadPath(const QString &path)
+{
+    return load([&path] { return std::optional<QString>(path); });
+}
+
+std::optional<std::pair<QString, Editor>> ConfigFileActions::chooseComparisonFile()
+{
+    FileDialogRequest request = openRequest(openFileName_);
+    request.title = QStringLiteral("Vergleichen mit Datei");
+    const auto path = runDialog(request);
+    if (!path) {
+        reporter_.showinfo("\"Vergleichen mit Datei\" abgebrochen", colour::red, option::block);
+        return std::nullopt;
+    }
+    auto other = comparisonFile(*path);
+    if (!other) return std::nullopt;
+    return std::pair{*path, *other};
+}
+
+std::optional<Editor> ConfigFileActions::comparisonFile(const QString &path)
+{
+    const auto lines = readLinesFile(path);
+    const auto image = lines ? imageFromLines(*lines) : std::nullopt;
+    if (!image) {
+        reporter_.beep();
+        reporter_.showinfo(fileLine(path), colour::red, option::timeStamp);
+        reporter_.showinfo("kann nicht verglichen werden: keine gültige Konfigurationsdatei", colour::red,
+                           option::blankAfter);
+        return std::nullopt;
+    }
+    Editor other;
+    other.image = *image;
+    other.readEDATA();
+    return other;
+}
+
+void ConfigFileActions::nameAsLoaded(const QString &path)
+{
+    openFileName_ = path;
+    configName_ = path;
+    saveFileName_ = path;
+    host_.showFileName(path);
+}
+
+bool ConfigFileActions::load(const std::function<std::optional<QString>()> &choose)
+{
     bool loaded = false;
     try {
-        const auto path = runDialog(openRequest(openFileName_));
+        const auto path = choose();
         if (!path) {
             reporter_.showinfo("\"Datei Laden\" abgebrochen", colour::red, option::block);
         } else {

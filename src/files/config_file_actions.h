@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace morvi::files {
 
@@ -35,6 +38,18 @@ public:
     // Each returns whether the image and the file now hold the same configuration.
     bool Speichern1Click();
     bool Laden1Click();
+    // Loads the file at path as "Laden" loads the file chosen (a backup, from the list of backups).
+    bool loadPath(const QString &path);
+    // "Vergleichen mit Datei…": the file chosen in an open dialog, read as a
+    // load reads it but into an editor of its own; the editor, the file
+    // names and the status bar stay as they are. A cancel or a file that
+    // cannot be read is reported; nothing is returned then.
+    std::optional<std::pair<QString, Editor>> chooseComparisonFile();
+    // The file at path read for a comparison, as above, without a dialog.
+    std::optional<Editor> comparisonFile(const QString &path);
+    // The editor holds the file at path as if loaded (a backup written back):
+    // the status bar, the log and both dialogs name it.
+    void nameAsLoaded(const QString &path);
     // Reads the file the open dialog names into the image and reports; the
     // image changes only when all 128 image lines are valid.
     void DateiGeladen();
@@ -57,6 +72,8 @@ public:
     const QString &configName() const { return configName_; }
 
 private:
+    // The load, with the file named by choose (the open dialog, or a path given).
+    bool load(const std::function<std::optional<QString>()> &choose);
     std::optional<QString> runDialog(const FileDialogRequest &request);
 
     Editor &editor_;

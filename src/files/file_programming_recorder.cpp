@@ -43,8 +43,10 @@ void FileProgrammingRecorder::programmingEnded(const std::string &linkName, std:
                            colour::red, option::blankAfter);
     // Whatever the transmitter holds now, the backup taken before it is the way back.
     const QString backup = std::exchange(runBackup_, {});
-    if (outcome.kind != ProgrammingOutcome::Kind::success && !backup.isEmpty())
+    if (outcome.kind != ProgrammingOutcome::Kind::success && !backup.isEmpty()) {
         reporter_.showinfo(restoreHint_(backup), colour::black, 0);
+        if (backupNamed_) backupNamed_(backup);
+    }
 }
 
 namespace {

@@ -28,6 +28,8 @@ public:
     // The window's line names its "Datei → Laden"; morvi-cli names its command.
     using RestoreHint = std::function<std::string(const QString &backupPath)>;
     void setRestoreHint(RestoreHint hint) { restoreHint_ = std::move(hint); }
+    // Told the backup's path right after that line, so the window can offer it.
+    void setBackupNamed(std::function<void(const QString &backupPath)> named) { backupNamed_ = std::move(named); }
 
 private:
     Reporter &reporter_;
@@ -38,6 +40,7 @@ private:
     // written to the transmitter (or tried to).
     QString runBackup_;
     RestoreHint restoreHint_;
+    std::function<void(const QString &)> backupNamed_;
 };
 
 // The log's words for an outcome ("erfolgreich", "Zeitüberschreitung bei Byte 57", ...), followed by

@@ -17,6 +17,8 @@ std::string trimmed(const std::string &text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::string keyLineName(int key) { return "taste" + std::to_string(key); }
+
 std::string onOff(bool on) { return on ? "ja" : "nein"; }
 
 std::string typeName(int type)
@@ -63,7 +65,7 @@ std::vector<SummaryLine> summarize(const Editor &editor)
          std::to_string(image[offset::firmwareMajor]) + "." + fillString(2, '0', image[offset::firmwareMinor])});
     for (int key = 1; key <= keyCount; ++key) {
         const KeyClass keyClass = shownClass(shown.keyClassFlags[static_cast<std::size_t>(key - 1)]);
-        lines.push_back({"taste" + std::to_string(key), "Taste " + std::to_string(key),
+        lines.push_back({keyLineName(key), "Taste " + std::to_string(key),
                          std::string(classLegend(keyClass)) + ", Adresse " + trimmed(keyAddressText(shown, key))});
     }
     field(Field::codelength, "Codierlänge", " Bit");
@@ -102,17 +104,62 @@ std::vector<SummaryLine> summarize(const Editor &editor)
     return lines;
 }
 
+std::vector<ComparisonRow> compareRows(const std::vector<SummaryLine> &thisOne, const std::vector<SummaryLine> &other)
+{
+    const auto find = [](const std::vector<SummaryLine> &lines, const std::string &name) {
+        return std::find_if(lines.begin(), lines.end(), [&](const SummaryLine &l) { return l.name == name; });
+    };
+    std::vector<ComparisonRow> rows;
+    for (const SummaryLine &t : thisOne) {
+        const auto o = find(other, t.name);
+        if (o == other.end())
+            rows.push_back({t.name, t.label, t.value, {}, true});
+        else
+            rows.push_back({t.name, t.label, t.value, o->value, o->value != t.value});
+    }
+    for (const SummaryLine &o : other)
+        if (find(thisOne, o.name) == thisOne.end()) rows.push_back({o.name, o.label, {}, o.value, true});
+    return rows;
+}
+
 std::vector<SummaryChange> compareSummaries(const std::vector<SummaryLine> &before,
                                             const std::vector<SummaryLine> &after)
 {
     std::vector<SummaryChange> changes;
-    for (const SummaryLine &b : before) {
-        const auto a = std::find_if(after.begin(), after.end(), [&](const SummaryLine &l) { return l.name == b.name; });
-        if (a == after.end() || a->value != b.value)
-            changes.push_back(
-                {b.name, a == after.end() ? b.label : a->label, b.value, a == after.end() ? "" : a->value});
-    }
+    for (const ComparisonRow &r : compareRows(before, after))
+        if (r.differs) changes.push_back({r.name, r.label, r.thisValue, r.otherValue});
     return changes;
+}
+
+KeyFacts keyFacts(const Editor &editor)
+{
+    Editor shown = editor;
+    shown.updateMaxAddress();
+    const bool clearOnZero = (shown.image[offset::modeFlags] & modebit::clearOnGroupZero) != 0;
+    KeyFacts facts{};
+    for (int key = 1; key <= keyCount; ++key) {
+        KeyFact &fact = facts[static_cast<std::size_t>(key - 1)];
+        fact.keyClass = shownClass(shown.keyClassFlags[static_cast<std::size_t>(key - 1)]);
+        fact.address = trimmed(keyAddressText(shown, key));
+        fact.clear = fact.keyClass == KeyClass::GroupSelect && clearOnZero && fact.address == "0";
+    }
+    return facts;
+}
+
+ConfigComparison compareConfigurations(const Editor &thisOne, const Editor &other)
+{
+    ConfigComparison comparison;
+    comparison.rows = compareRows(summarize(thisOne), summarize(other));
+    comparison.thisKeys = keyFacts(thisOne);
+    comparison.otherKeys = keyFacts(other);
+    for (const ComparisonRow &r : comparison.rows)
+        for (int key = 1; key <= keyCount; ++key)
+            if (r.name == keyLineName(key)) comparison.keyDiffers[static_cast<std::size_t>(key - 1)] = r.differs;
+    const int thisSum = thisOne.image[offset::imageChecksum];
+    const int otherSum = other.image[offset::imageChecksum];
+    comparison.checksum = {"pruefsumme", "Prüfsumme", std::to_string(thisSum), std::to_string(otherSum),
+                           thisSum != otherSum};
+    return comparison;
 }
 
 } // namespace morvi

@@ -2,6 +2,7 @@
 
 #include "editor.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@ struct SummaryLine {
 // The configuration of an editor whose key classes were derived (readEDATA).
 std::vector<SummaryLine> summarize(const Editor &editor);
 
+// One line of two summaries side by side, matched by name.
+struct ComparisonRow {
+    std::string name;
+    std::string label;      // this configuration's caption, the other's where this has no such line
+    std::string thisValue;  // empty where this configuration has no such line
+    std::string otherValue; // likewise for the other
+    bool differs = false;
+    friend bool operator==(const ComparisonRow &, const ComparisonRow &) = default;
+};
+// Every line of thisOne in its order, then the lines only other has. The one
+// rule of what differs: a line missing on one side, or a different value.
+std::vector<ComparisonRow> compareRows(const std::vector<SummaryLine> &thisOne, const std::vector<SummaryLine> &other);
+
 // A line that differs between two summaries.
 struct SummaryChange {
     std::string name;
@@ -26,8 +40,32 @@ struct SummaryChange {
     std::string before;
     std::string after;
 };
+// The rows of compareRows that differ.
 std::vector<SummaryChange> compareSummaries(const std::vector<SummaryLine> &before,
                                             const std::vector<SummaryLine> &after);
+
+// A key of the matrix as the window draws it.
+struct KeyFact {
+    KeyClass keyClass = KeyClass::Disabled; // the class shown (its colour)
+    std::string address;                    // as the window shows it, without padding
+    bool clear = false;                     // the panel reads "! clear !"
+    friend bool operator==(const KeyFact &, const KeyFact &) = default;
+};
+using KeyFacts = std::array<KeyFact, keyCount>;
+KeyFacts keyFacts(const Editor &editor);
+
+// Two configurations side by side, for the comparison window and anything
+// that draws it: every parameter row, both key matrices with the keys that
+// differ, and the stored checksum, which is no parameter (saving does not
+// compute it) and so stands apart from the rows.
+struct ConfigComparison {
+    std::vector<ComparisonRow> rows;
+    KeyFacts thisKeys{};
+    KeyFacts otherKeys{};
+    std::array<bool, keyCount> keyDiffers{}; // the key's row differs
+    ComparisonRow checksum;
+};
+ConfigComparison compareConfigurations(const Editor &thisOne, const Editor &other);
 
 // The legend's name of a key class ("Zifferntaste", "Taste deaktiviert", ...).
 const char *classLegend(KeyClass keyClass);

@@ -16,6 +16,35 @@ constexpr int lastAddress = imageSize - 1;
 constexpr int lastWritten = programmedBytes - 1;
 constexpr const char *abandonForReadQuestion = "Die Programmierung läuft noch. Abbrechen und auslesen?";
 constexpr const char *readCutProgrammingLine = "Achtung: die Programmierung wurde für das Auslesen abgebrochen!";
+constexpr const char *comparisonOnlyLine = "Nur zum Vergleich gelesen: die Konfiguration im Editor bleibt unverändert.";
+
+// The hidden list's dump of a plain read, one line per byte.
+void traceMemory(Reporter &reporter, const ConfigImage &image)
+{
+    for (int i = 0; i < imageSize; ++i)
+        reporter.trace(TraceList::mem1, "[" + fillString(3, '0', i) + "] : " + fillString(3, '0', image[i]));
+}
+
+// How a plain read ended whose 128 bytes all came in.
+ProgrammingOutcome::Kind readOutcome(const ReadImageCheck &check)
+{
+    using Kind = ProgrammingOutcome::Kind;
+    if (!check.firmwareOk) return Kind::firmwareRefused;
+    return check.checksumOk ? Kind::success : Kind::checksumError;
+}
+
+// Passes everything on but the firmware label, which belongs to the editor's configuration.
+class FirmwareLabelKept : public Reporter {
+public:
+    explicit FirmwareLabelKept(Reporter &to) : to_(to) {}
+    void showinfo(const std::string &inhalt, Rgb farbe, int option) override { to_.showinfo(inhalt, farbe, option); }
+    void beep() override { to_.beep(); }
+    void trace(TraceList list, const std::string &line) override { to_.trace(list, line); }
+    void showFirmware(const std::string &, Rgb) override {}
+
+private:
+    Reporter &to_;
+};
 
 } // namespace
 
@@ -54,6 +83,12 @@ void Transfer::LeseButtonClick()
     start(Run::plainRead);
 }
 
+void Transfer::readForComparison(Editor &into)
+{
+    if (programming() && !host_.confirm(abandonForReadQuestion, /*noByDefault=*/true)) return;
+    start(Run::plainRead, false, &into);
+}
+
 void Transfer::ProgButtonClick()
 {
     // A plain read writes nothing and may end at once; a programming run
@@ -80,7 +115,7 @@ void Transfer::ProgButtonClick()
     start(Run::programming);
 }
 
-void Transfer::restoreBackup(const ConfigImage &backup)
+bool Transfer::restoreBackup(const ConfigImage &backup)
 {
     std::array<std::uint8_t, programmedBytes> bytes{};
     std::copy_n(backup.bytes().begin(), programmedBytes, bytes.begin());
@@ -88,7 +123,7 @@ void Transfer::restoreBackup(const ConfigImage &backup)
     if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/false)) {
         if (!programming())
             reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
-        return;
+        return false;
     }
     abandon();
     sendcopy_ = bytes;
@@ -96,6 +131,7 @@ void Transfer::restoreBackup(const ConfigImage &backup)
     host_.applyDerivedState(editor_.readEDATA());
     host_.showdata();
     start(Run::programming, true);
+    return true;
 }
 
 void Transfer::abandon()
@@ -112,11 +148,12 @@ void Transfer::abandon()
     if (adapter_ != nullptr) adapter_->stop();
 }
 
-void Transfer::start(Run run, bool exact)
+void Transfer::start(Run run, bool exact, Editor *into)
 {
     readCutProgramming_ = run == Run::plainRead && programming();
     abandon();
     exact_ = exact;
+    comparisonInto_ = into;
     lastOutcome_ = {ProgrammingOutcome::Kind::linkError, 0, {}};
     Transport &link = usbmode() ? *adapter_ : static_cast<Transport &>(*serial_);
     if (!link.open()) return;
@@ -208,9 +245,9 @@ bool Transfer::readCompletion()
 
 bool Transfer::readCompletionPlain()
 {
+    if (comparisonInto_ != nullptr) return readCompletionComparison();
     editor_.image.bytes() = rxbuffer_;
-    for (int i = 0; i < imageSize; ++i)
-        reporter_.trace(TraceList::mem1, "[" + fillString(3, '0', i) + "] : " + fillString(3, '0', editor_.image[i]));
+    traceMemory(reporter_, editor_.image);
 
     const ReadImageCheck check = checkReadImage(editor_, reporter_);
     // A success line must not be the last word on a programming run cut off for this read.
@@ -220,14 +257,30 @@ bool Transfer::readCompletionPlain()
     if (!check.firmwareOk) editor_.image = beforeRead_;
 
     closeport();
-    using Kind = ProgrammingOutcome::Kind;
-    lastOutcome_.kind = !check.firmwareOk ? Kind::firmwareRefused : check.checksumOk ? Kind::success : Kind::checksumError;
+    lastOutcome_.kind = readOutcome(check);
     if (check.firmwareOk) {
         host_.applyDerivedState(editor_.readEDATA());
         emit imageRead();
     }
     host_.showdata();
     host_.setFocus(TransferHost::Button::LeseButton);
+    return !check.checksumOk || !check.firmwareOk;
+}
+
+bool Transfer::readCompletionComparison()
+{
+    Editor &into = *comparisonInto_;
+    into.image.bytes() = rxbuffer_;
+    traceMemory(reporter_, into.image);
+    FirmwareLabelKept reporter(reporter_);
+    const ReadImageCheck check = checkReadImage(into, reporter);
+    if (std::exchange(readCutProgramming_, false))
+        reporter_.showinfo(readCutProgrammingLine, colour::red, option::blankAfter);
+    reporter_.showinfo(comparisonOnlyLine, colour::black, option::blankAfter);
+    closeport();
+    lastOutcome_.kind = readOutcome(check);
+    into.readEDATA();
+    emit comparisonRead();
     return !check.checksumOk || !check.firmwareOk;
 }
 

@@ -60,12 +60,21 @@ public:
     // first; a programming run goes on during the question and ends only on
     // "Ja", so "Nein" leaves it writing and verifying its own bytes.
     void ProgButtonClick();
+    // "Vergleichen mit Sender": a plain read whose memory goes into into, not
+    // into the editor. The editor, the window's controls, the firmware label
+    // and the name of the configuration stay as they were, whatever ends the
+    // read; no question about unsaved edits is asked. into must outlive the
+    // read; comparisonRead announces it once all 128 bytes are in.
+    void readForComparison(Editor &into);
+    // The running or last transfer is such a read.
+    bool readsForComparison() const { return comparisonInto_ != nullptr; }
     // Programs a backup back exactly: once confirmed, ends a running transfer
     // and runs a programming run over bytes 0..125 of backup as they are
     // stored, with no completion and the stored checksum. The editor then
     // holds the backup, with the key classes it implies, as if loaded; a
     // window asks about unsaved edits first. Its record says it was a restore.
-    void restoreBackup(const ConfigImage &backup);
+    // Returns whether it was confirmed, and so the editor holds the backup.
+    bool restoreBackup(const ConfigImage &backup);
     // Ends a running transfer and stops whatever a transfer left running on
     // either link. No info line is shown; a programming run cut off so is
     // recorded "abgebrochen" (with its restore hint once it has written).
@@ -109,10 +118,14 @@ signals:
     // A plain read put the transmitter's memory into the editor (a checksum
     // error included); the refresh follows.
     void imageRead();
+    // A read for comparison has all 128 bytes in the editor it was given (a
+    // checksum or firmware error included: the lines said so).
+    void comparisonRead();
 
 private:
     // exact: the run programs sendcopy as it stands (a backup going back).
-    void start(Run run, bool exact = false);
+    // into: a plain read for comparison, into that editor.
+    void start(Run run, bool exact = false, Editor *into = nullptr);
     void showProgress(Run run);
     void beginRun(Run run);
     // The link refused a phase change and has said so.
@@ -122,6 +135,7 @@ private:
     void restoreSendcopy();
     bool readCompletion();
     bool readCompletionPlain();
+    bool readCompletionComparison();
     bool readCompletionProgramming();
     void writeCompletion();
     bool verifyCompletion();
@@ -142,6 +156,8 @@ private:
     std::string recordedLink_;
     // The running (or last) programming run writes a backup back.
     bool exact_ = false;
+    // The running (or last) plain read goes into this editor, for a comparison.
+    Editor *comparisonInto_ = nullptr;
 
     std::uint8_t bytepos_ = 0;
     bool reading_ = false;

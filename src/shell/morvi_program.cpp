@@ -4,6 +4,12 @@
 #include "usb_choice_file.h"
 
 #include "backup_folder_check.h"
+#include "backup_list.h"
+#include "backups_window.h"
+#include "comparison_window.h"
+#include "config_file.h"
+#include "config_summary.h"
+#include "line_text.h"
 #include "connection_check.h"
 #include "connection_dialog.h"
 #include "help_window.h"
@@ -17,6 +23,8 @@
 #include "web_page.h"
 
 #include <QDate>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -109,15 +117,102 @@ void MorviProgram::wireMenus()
     });
     connect(&main, &TFMorvi::printRequested, this, [this] { sheetCommands_->print(); });
     connect(&main, &TFMorvi::pdfRequested, this, [this] { sheetCommands_->savePdf(); });
+    connect(&main, &TFMorvi::compareFileRequested, this, [this] {
+        if (const auto other = fileActions_->chooseComparisonFile())
+            showComparison(other->second, QStringLiteral("Datei: ") + QFileInfo(other->first).fileName());
+    });
+    connect(&main, &TFMorvi::compareTransmitterRequested, this,
+            [this] { transfer().readForComparison(transmitterCopy_); });
+    connect(&transfer(), &link::Transfer::comparisonRead, this, [this] {
+        const QString link = usb().usbmode() ? QStringLiteral("USB-Adapter") : serial().portName();
+        showComparison(transmitterCopy_, QStringLiteral("Sender (%1)").arg(link));
+    });
+    wireBackups();
     // A transfer announces its end before its outcome is final; the refresh it
-    // asks for afterwards takes the outcome (see showdata).
-    connect(&transfer(), &link::Transfer::ended, this, [this] { transferEnded_ = true; });
+    // asks for afterwards takes the outcome (see showdata). A read for a
+    // comparison leaves the editor alone, and its refresh too.
+    connect(&transfer(), &link::Transfer::ended, this, [this] {
+        if (!transfer().readsForComparison()) transferEnded_ = true;
+    });
     connect(&transfer(), &link::Transfer::imageRead, this,
             [this] { fileActions_->readFromTransmitter(QDate::currentDate()); });
     main.setUrladdDblClick([this] {
         fmorvi_->beep();
         ui::openWebPage(QStringLiteral("http://") + fmorvi_->urladdCaption());
     });
+}
+
+ui::TFVergleich *MorviProgram::comparisonWindow() const { return comparison_.data(); }
+ui::TFSicherungen *MorviProgram::backupsWindow() const { return backups_.data(); }
+
+void MorviProgram::wireBackups()
+{
+    connect(fmorvi_.get(), &ui::TFMorvi::backupsRequested, this, &MorviProgram::showBackups);
+    // After a run that wrote and failed, the line naming the backup is followed by a link to it.
+    recorder_->setBackupNamed([this](const QString &path) { fmorvi_->offerBackup(path); });
+    // A programming run takes a backup: the list shows it once the run is
+    // over, queued so that the run's log line is written by then.
+    connect(
+        &transfer(), &link::Transfer::ended, this,
+        [this] {
+            if (backups_ && backups_->isVisible()) showBackups(backups_->chosenPath());
+        },
+        Qt::QueuedConnection);
+}
+
+void MorviProgram::showBackups(const QString &path)
+{
+    if (!backups_) {
+        backups_ = new ui::TFSicherungen(fmorvi_.get());
+        connect(backups_, &ui::TFSicherungen::loadRequested, this, [this](const QString &backup) {
+            if (fmorvi_->mayDiscardEdits() && fileActions_->loadPath(backup)) fmorvi_->editor().markUnchanged();
+        });
+        connect(backups_, &ui::TFSicherungen::compareRequested, this, [this](const QString &backup) {
+            if (const auto other = fileActions_->comparisonFile(backup))
+                showComparison(*other, QStringLiteral("Sicherung: ") + QFileInfo(backup).fileName());
+        });
+        connect(backups_, &ui::TFSicherungen::restoreRequested, this, [this](const QString &backup) {
+            const auto lines = files::readLinesFile(backup);
+            const auto image = lines ? files::imageFromLines(*lines) : std::nullopt;
+            if (!image) {
+                fmorvi_->beep();
+                fmorvi_->showinfo(" Fehler bei \"Datei laden!\"", colour::red, option::block);
+                return;
+            }
+            if (fmorvi_->mayDiscardEdits() && transfer().restoreBackup(*image)) fileActions_->nameAsLoaded(backup);
+        });
+        connect(backups_, &ui::TFSicherungen::folderRequested, this,
+                [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(recorder_->folder())); });
+    }
+    std::vector<ui::BackupRow> rows;
+    for (const files::BackupListing &backup : files::listBackups(recorder_->folder())) {
+        const files::BackupTexts texts = files::backupTexts(backup);
+        rows.push_back({texts.date, texts.link, texts.config, texts.result, backup.path});
+    }
+    backups_->setRows(rows, path);
+    backups_->show();
+    backups_->raise();
+    backups_->activateWindow();
+}
+
+QString MorviProgram::editorSourceName() const
+{
+    const QString name = fileActions_->configName();
+    QString head = QStringLiteral("Editor: ") +
+                   (name.isEmpty() ? QStringLiteral("neue Konfiguration") : QFileInfo(name).fileName());
+    if (fmorvi_->editor().changed()) head += QStringLiteral(" (geändert)");
+    return head;
+}
+
+void MorviProgram::showComparison(const Editor &other, const QString &otherName)
+{
+    // One comparison at a time: a new one replaces the window of the last.
+    if (comparison_) comparison_->close();
+    comparison_ = new ui::TFVergleich(compareConfigurations(fmorvi_->editor(), other), editorSourceName(), otherName,
+                                      fmorvi_.get());
+    comparison_->show();
+    comparison_->raise();
+    comparison_->activateWindow();
 }
 
 void MorviProgram::FormCreate()

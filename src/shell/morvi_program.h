@@ -10,6 +10,7 @@
 #include "signal_watch.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <csignal>
@@ -22,6 +23,8 @@ class Thelpform;
 class TFTkonfig;
 class TFsystem;
 class TFwaitstates;
+class TFVergleich;
+class TFSicherungen;
 } // namespace morvi::ui
 
 namespace morvi::shell {
@@ -63,8 +66,19 @@ public:
     void MKommunikationClick();
     void COMClick(int n);
 
+    // The comparison window shown last and the list of backups, while open.
+    ui::TFVergleich *comparisonWindow() const;
+    ui::TFSicherungen *backupsWindow() const;
+
 private:
     void wireMenus();
+    void wireBackups();
+    // Opens the comparison of the editor's configuration with other, named otherName.
+    void showComparison(const Editor &other, const QString &otherName);
+    // The editor's configuration as the comparison's column head names it.
+    QString editorSourceName() const;
+    // "Sicherungen…": the list, brought up to date, with the backup at path chosen.
+    void showBackups(const QString &path);
     void setPortName(const QString &name);
     // The port mapping and the choice of USB exchange lie beside the settings file.
     QString besideSettings(const char *fileName) const;
@@ -115,7 +129,11 @@ private:
     std::unique_ptr<files::ConfigFileActions> fileActions_;
     std::unique_ptr<files::FileProgrammingRecorder> recorder_;
     std::unique_ptr<SheetCommands> sheetCommands_;
+    // What "Vergleichen mit Sender" reads into; outlives the links, whose transfer fills it.
+    Editor transmitterCopy_;
     std::unique_ptr<link::DeviceLinks> links_;
+    QPointer<ui::TFVergleich> comparison_;
+    QPointer<ui::TFSicherungen> backups_;
     // The end of the desktop session (SIGTERM, SIGHUP) closes the main window as a user would.
     SignalWatch sessionEnd_{SIGTERM, SIGHUP};
 };

@@ -1,5 +1,6 @@
 #include "info_window.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -23,6 +24,8 @@ InfoWindow::InfoWindow(QWidget *parent) : QTextEdit(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::ClickFocus);
     setUndoRedoEnabled(false);
+    // The pointer shows a hand over a link.
+    viewport()->setMouseTracking(true);
     AddColoredString(QString(27, ' ') + QStringLiteral("Info-Fenster\n"), palette().color(QPalette::Text));
 }
 
@@ -52,6 +55,34 @@ void InfoWindow::SetCaretToEnd(bool scroll)
         ensureCursorVisible();
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     }
+}
+
+void InfoWindow::addLink(const QString &text, const QString &target)
+{
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    QTextCharFormat link;
+    link.setForeground(QColor(Qt::black));
+    link.setFontUnderline(true);
+    link.setAnchor(true);
+    link.setAnchorHref(target);
+    end.insertText(text, link);
+    end.insertText(QStringLiteral("\n"), QTextCharFormat());
+    SetCaretToEnd(true);
+}
+
+void InfoWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    viewport()->setCursor(anchorAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void InfoWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTextEdit::mouseReleaseEvent(event);
+    const QString target = anchorAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && !target.isEmpty() && !textCursor().hasSelection())
+        emit linkActivated(target);
 }
 
 } // namespace morvi::ui

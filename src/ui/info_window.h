@@ -24,6 +24,15 @@ public:
     void showinfo(const std::string &inhalt, Rgb farbe, int option);
     void AddColoredString(const QString &text, const QColor &colour);
     void SetCaretToEnd(bool scroll);
+    // Appends text as a line of its own that, clicked, announces target.
+    void addLink(const QString &text, const QString &target);
+
+signals:
+    void linkActivated(const QString &target);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
 } // namespace morvi::ui

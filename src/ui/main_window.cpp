@@ -73,6 +73,11 @@ void TFMorvi::showFirmware(const std::string &text, Rgb farbe)
 
 void TFMorvi::ButClearClick() { info_->clear(); }
 
+void TFMorvi::offerBackup(const QString &path)
+{
+    info_->addLink(QStringLiteral("» diese Sicherung in \"Datei → Sicherungen…\" zeigen"), path);
+}
+
 void TFMorvi::showProgressPanel(bool shown) { panProg_->setVisible(shown); }
 void TFMorvi::setProgressAction(const QString &phase) { laction_->setText(phase); }
 void TFMorvi::setPhaseProgress(int percent) { gauge_->setProgress(percent); }

@@ -99,6 +99,8 @@ public:
     void PanelMouseDown(int keyIndex);
 
     void ButClearClick();
+    // Follows the line that names a backup with a link that opens the list of backups at it.
+    void offerBackup(const QString &path);
 
     // The transfer's progress panel, shown over the legend while a transfer runs.
     void showProgressPanel(bool shown);
@@ -149,6 +151,10 @@ signals:
     // The configuration sheet: printed, or saved as PDF.
     void printRequested();
     void pdfRequested();
+    void compareFileRequested();
+    void compareTransmitterRequested();
+    // "Sicherungen…", or the link after a backup line: path is the backup to choose, or empty.
+    void backupsRequested(const QString &path);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -350,6 +350,7 @@ void TFMorvi::buildLowerArea(QWidget *client)
     infoFont.setPixelSize(13);
     info_->setFont(infoFont);
     info_->setToolTip(QStringLiteral("Informationsfenster"));
+    connect(info_, &InfoWindow::linkActivated, this, &TFMorvi::backupsRequested);
     auto *butClear = named(new QPushButton(QStringLiteral("clear info"), client), QStringLiteral("ButClear"));
     butClear->setGeometry(856, 432, 73, 169);
     styleText(butClear, arial, 13, true, Qt::black);

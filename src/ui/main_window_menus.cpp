@@ -22,6 +22,13 @@ void TFMorvi::buildMenu()
     QMenu *datei = named(bar->addMenu(QStringLiteral("&Datei")), QStringLiteral("MDatei"));
     command(action(datei, QStringLiteral("Laden1"), QStringLiteral("&Laden")), &TFMorvi::loadRequested);
     command(action(datei, QStringLiteral("Speichern1"), QStringLiteral("&Speichern")), &TFMorvi::saveRequested);
+    datei->addSeparator()->setObjectName(QStringLiteral("NVergleich"));
+    command(action(datei, QStringLiteral("MVergleichDatei"), QStringLiteral("&Vergleichen mit Datei…")),
+            &TFMorvi::compareFileRequested);
+    command(action(datei, QStringLiteral("MVergleichSender"), QStringLiteral("Vergleichen mit Se&nder")),
+            &TFMorvi::compareTransmitterRequested);
+    connect(action(datei, QStringLiteral("MSicherungen"), QStringLiteral("S&icherungen…")), &QAction::triggered, this,
+            [this] { emit backupsRequested({}); });
     datei->addSeparator()->setObjectName(QStringLiteral("NBlatt"));
     QAction *print = action(datei, QStringLiteral("MDrucken"), QStringLiteral("&Drucken…"));
     print->setShortcut(QKeySequence::Print);
