@@ -82,7 +82,7 @@ BackupTexts backupTexts(const BackupListing &backup)
     const QString config = !backup.configName             ? QStringLiteral("?")
                            : backup.configName->isEmpty() ? QStringLiteral("(ungespeichert)")
                                                           : *backup.configName;
-    return {backup.when.toString(timeFormat), backup.linkName, config,
+    return {backup.when.toString(logTimeFormat), backup.linkName, config,
             backup.result.value_or(QStringLiteral("(kein Protokolleintrag)"))};
 }
 

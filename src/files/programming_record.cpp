@@ -61,8 +61,9 @@ std::optional<QString> writeBackup(const ConfigImage &memory, const QString &lin
     return file.fileName();
 }
 
-namespace {
 const QString logTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+namespace {
 const QString checksumWord = QStringLiteral("Prüfsumme ");
 } // namespace
 

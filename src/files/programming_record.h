@@ -43,6 +43,9 @@ bool appendProgrammingLog(const ProgrammingLogEntry &entry, const QString &folde
 std::vector<ProgrammingLogEntry> readProgrammingLog(const QString &folder = backupFolder());
 // An entry as its line reads in the log, with blanks between the fields.
 QString logLineText(const ProgrammingLogEntry &entry);
+
+// How the log and the backup list write a run's date and time.
+extern const QString logTimeFormat;
 // The last run logged for the configuration file named fileName (no folder;
 // empty for an unsaved configuration) that wrote this checksum.
 std::optional<ProgrammingLogEntry> lastRunOf(const QString &fileName, int checksum,

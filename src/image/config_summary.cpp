@@ -17,8 +17,6 @@ std::string trimmed(const std::string &text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string keyLineName(int key) { return "taste" + std::to_string(key); }
-
 std::string onOff(bool on) { return on ? "ja" : "nein"; }
 
 std::string typeName(int type)
@@ -33,6 +31,8 @@ std::string typeName(int type)
 }
 
 } // namespace
+
+std::string keyLineName(int key) { return "taste" + std::to_string(key); }
 
 const char *classLegend(KeyClass keyClass)
 {
@@ -129,37 +129,6 @@ std::vector<SummaryChange> compareSummaries(const std::vector<SummaryLine> &befo
     for (const ComparisonRow &r : compareRows(before, after))
         if (r.differs) changes.push_back({r.name, r.label, r.thisValue, r.otherValue});
     return changes;
-}
-
-KeyFacts keyFacts(const Editor &editor)
-{
-    Editor shown = editor;
-    shown.updateMaxAddress();
-    const bool clearOnZero = (shown.image[offset::modeFlags] & modebit::clearOnGroupZero) != 0;
-    KeyFacts facts{};
-    for (int key = 1; key <= keyCount; ++key) {
-        KeyFact &fact = facts[static_cast<std::size_t>(key - 1)];
-        fact.keyClass = shownClass(shown.keyClassFlags[static_cast<std::size_t>(key - 1)]);
-        fact.address = trimmed(keyAddressText(shown, key));
-        fact.clear = fact.keyClass == KeyClass::GroupSelect && clearOnZero && fact.address == "0";
-    }
-    return facts;
-}
-
-ConfigComparison compareConfigurations(const Editor &thisOne, const Editor &other)
-{
-    ConfigComparison comparison;
-    comparison.rows = compareRows(summarize(thisOne), summarize(other));
-    comparison.thisKeys = keyFacts(thisOne);
-    comparison.otherKeys = keyFacts(other);
-    for (const ComparisonRow &r : comparison.rows)
-        for (int key = 1; key <= keyCount; ++key)
-            if (r.name == keyLineName(key)) comparison.keyDiffers[static_cast<std::size_t>(key - 1)] = r.differs;
-    const int thisSum = thisOne.image[offset::imageChecksum];
-    const int otherSum = other.image[offset::imageChecksum];
-    comparison.checksum = {"pruefsumme", "Prüfsumme", std::to_string(thisSum), std::to_string(otherSum),
-                           thisSum != otherSum};
-    return comparison;
 }
 
 } // namespace morvi

@@ -44,28 +44,8 @@ struct SummaryChange {
 std::vector<SummaryChange> compareSummaries(const std::vector<SummaryLine> &before,
                                             const std::vector<SummaryLine> &after);
 
-// A key of the matrix as the window draws it.
-struct KeyFact {
-    KeyClass keyClass = KeyClass::Disabled; // the class shown (its colour)
-    std::string address;                    // as the window shows it, without padding
-    bool clear = false;                     // the panel reads "! clear !"
-    friend bool operator==(const KeyFact &, const KeyFact &) = default;
-};
-using KeyFacts = std::array<KeyFact, keyCount>;
-KeyFacts keyFacts(const Editor &editor);
-
-// Two configurations side by side, for the comparison window and anything
-// that draws it: every parameter row, both key matrices with the keys that
-// differ, and the stored checksum, which is no parameter (saving does not
-// compute it) and so stands apart from the rows.
-struct ConfigComparison {
-    std::vector<ComparisonRow> rows;
-    KeyFacts thisKeys{};
-    KeyFacts otherKeys{};
-    std::array<bool, keyCount> keyDiffers{}; // the key's row differs
-    ComparisonRow checksum;
-};
-ConfigComparison compareConfigurations(const Editor &thisOne, const Editor &other);
+// The name scripts know a key's line by ("taste1".."taste16").
+std::string keyLineName(int key);
 
 // The legend's name of a key class ("Zifferntaste", "Taste deaktiviert", ...).
 const char *classLegend(KeyClass keyClass);

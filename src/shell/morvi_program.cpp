@@ -8,7 +8,7 @@
 #include "backups_window.h"
 #include "comparison_window.h"
 #include "config_file.h"
-#include "config_summary.h"
+#include "config_comparison.h"
 #include "line_text.h"
 #include "connection_check.h"
 #include "connection_dialog.h"

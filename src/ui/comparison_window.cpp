@@ -32,12 +32,10 @@ QWidget *keyMatrix(const KeyFacts &keys, const std::array<bool, keyCount> &diffe
     grid->setSpacing(3);
     grid->setContentsMargins(0, 0, 0, 0);
     for (int key = 1; key <= keyCount; ++key) {
-        const KeyFact &fact = keys[static_cast<std::size_t>(key - 1)];
+        const KeyFace &fact = keys[static_cast<std::size_t>(key - 1)];
         const bool differ = differs[static_cast<std::size_t>(key - 1)];
         const ClassStyle style = classStyle(fact.keyClass);
-        const QString shown = fact.keyClass == KeyClass::Disabled ? style.caption
-                              : fact.clear                        ? clearCaption
-                                                                  : q(fact.address);
+        const QString shown = fact.caption.empty() ? q(fact.address) : q(fact.caption);
         auto *panel = new QLabel((differ ? TFVergleich::differsSign + QLatin1Char(' ') : QString()) +
                                      QString::number(key) + QLatin1Char('\n') + shown,
                                  box);

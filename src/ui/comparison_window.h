@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config_summary.h"
+#include "config_comparison.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 // The one comparison of two configurations, which morvi-cli diff and the
 // comparison window both show: which rows and keys are marked for each pair.
-#include "config_summary.h"
+#include "config_comparison.h"
 #include "presets.h"
 
 #include <QtTest>
@@ -72,7 +72,7 @@ private slots:
 
         // The key facts as the window draws them: key 4 is the group key of value 0.
         QCOMPARE(comparison.thisKeys[3].keyClass, KeyClass::GroupSelect);
-        QVERIFY(comparison.thisKeys[3].clear);
+        QCOMPARE(comparison.thisKeys[3].caption, std::string(clearCaption));
         QCOMPARE(comparison.thisKeys[0].keyClass, KeyClass::FixedFunction);
         QCOMPARE(comparison.otherKeys[2].address, keys.contains(3) ? std::string("7") : std::string("0"));
     }
