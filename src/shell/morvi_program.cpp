@@ -12,6 +12,7 @@
 #include "maker.h"
 #include "programming_record.h"
 #include "screen_fit.h"
+#include "step_names.h"
 #include "system_dialog.h"
 #include "waitstates_dialog.h"
 #include "web_page.h"
@@ -79,7 +80,9 @@ void MorviProgram::wireMenus()
 {
     ui::TFMorvi &main = *fmorvi_;
     using ui::TFMorvi;
-    connect(&main, &TFMorvi::systemRequested, this, [this] { fsystem_->exec(); });
+    // Everything the system dialog changes until it closes is one step.
+    connect(&main, &TFMorvi::systemRequested, this,
+            [this] { fmorvi_->editStep(ui::systemStepName, [this] { fsystem_->exec(); }); });
     connect(&main, &TFMorvi::helpRequested, this, [this] { helpform_->exec(); });
     connect(&main, &TFMorvi::checkRequested, this, [this] {
         // The same mapping file and adapter library the transfers use.
@@ -99,16 +102,23 @@ void MorviProgram::wireMenus()
     connect(&main, &TFMorvi::fastUsbChosen, this, [this](bool fast) { links_->exchange().setFast(fast); });
     connect(&main, &TFMorvi::programRequested, this, [this] { transfer().ProgButtonClick(); });
     connect(&main, &TFMorvi::loadRequested, this, [this] {
-        if (fmorvi_->mayDiscardEdits() && fileActions_->Laden1Click()) fmorvi_->editor().markUnchanged();
+        if (!fmorvi_->mayDiscardEdits() || !fileActions_->Laden1Click()) return;
+        fmorvi_->recordStep(ui::loadStepName);
+        fmorvi_->markUnchanged();
     });
-    connect(&main, &TFMorvi::saveRequested, this, [this] {
-        if (fileActions_->Speichern1Click()) fmorvi_->editor().markUnchanged();
+    main.setSave([this] {
+        if (!fileActions_->Speichern1Click()) return false;
+        fmorvi_->markUnchanged();
+        return true;
     });
+    connect(&main, &TFMorvi::saveRequested, this, [this] { fmorvi_->save(); });
     // A transfer announces its end before its outcome is final; the refresh it
     // asks for afterwards takes the outcome (see showdata).
     connect(&transfer(), &link::Transfer::ended, this, [this] { transferEnded_ = true; });
-    connect(&transfer(), &link::Transfer::imageRead, this,
-            [this] { fileActions_->readFromTransmitter(QDate::currentDate()); });
+    connect(&transfer(), &link::Transfer::imageRead, this, [this] {
+        imageRead_ = true;
+        fileActions_->readFromTransmitter(QDate::currentDate());
+    });
     main.setUrladdDblClick([this] {
         fmorvi_->beep();
         ui::openWebPage(QStringLiteral("http://") + fmorvi_->urladdCaption());
@@ -124,7 +134,7 @@ void MorviProgram::FormCreate()
     inittimer_.start();
     main.showinfo("Programmstart", colour::black, option::block);
     main.editor().knownFirmware = FirmwareVersion{2, 20};
-    main.editor().markUnchanged();
+    main.markUnchanged();
 }
 
 void MorviProgram::inittimerTimer()
@@ -151,8 +161,8 @@ void MorviProgram::inittimerTimer()
     usb().setAdapterprefix(QString(link::UsbLink::makerPrefix));
     MKommunikationClick();
     main.showdata();
-    main.editor().markUnchanged();
-    main.focusLeseButton();
+    main.markUnchanged();
+    main.focusKeyMatrix();
 }
 
 QString MorviProgram::besideSettings(const char *fileName) const
@@ -242,11 +252,13 @@ void MorviProgram::showdata()
 {
     fmorvi_->showdata();
     if (!std::exchange(transferEnded_, false)) return;
-    // A read replaces the edits, a checksum error all the same; a programming
-    // run that ends well has put them into the transmitter.
+    // A read replaces the edits, a checksum error all the same, as a step that
+    // can be undone; a programming run that ends well has put them into the
+    // transmitter, and is no step.
+    if (std::exchange(imageRead_, false)) fmorvi_->recordStep(ui::readStepName);
     using Kind = ProgrammingOutcome::Kind;
     const Kind kind = transfer().lastOutcome().kind;
-    if (kind == Kind::success || kind == Kind::checksumError) fmorvi_->editor().markUnchanged();
+    if (kind == Kind::success || kind == Kind::checksumError) fmorvi_->markUnchanged();
 }
 
 bool MorviProgram::confirm(const std::string &question, bool noByDefault)
