@@ -79,6 +79,8 @@ private slots:
         QVERIFY(w.findChild<QAction *>("COM11")->isChecked());
         // Key 1 has the keyboard, framed as focused.
         QTRY_VERIFY(w.findChild<QWidget *>("pan1")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(w.editor().keyClassFlags[0].has(KeyClass::FixedFunction));
         QCOMPARE(program->settingsFilePath(), QDir::currentPath() + "/morvi.ini");
         QCOMPARE(w.link().fileName, QStringLiteral("neue datei.txc"));
         // Without an adapter the start-up reports nothing after "Programmstart".

@@ -147,20 +147,23 @@ private slots:
         dialogs->answers = {basePath};
         w.findChild<QAction *>("Laden1")->trigger();
         const QStringList fileBefore = save("before.txc");
-        const QStringList before = shown(w);
         auto *undo = w.findChild<QAction *>("Undo1");
         auto *redo = w.findChild<QAction *>("Redo1");
-        const auto menu = [](QWidget *window, Qt::Key title, Qt::Key item, const char *name) {
-            QTest::keyClick(window, title, Qt::AltModifier);
-            auto *m = window->findChild<QMenu *>(name);
-            QTRY_VERIFY(m->isVisible());
-            QTest::keyClick(m, item);
-        };
         const auto typeInto = [&](const char *field, const QString &text) {
             auto *e = w.findChild<QLineEdit *>(field);
             QTest::mouseClick(e, Qt::LeftButton);
             QTest::keyClicks(e, text);
             QTest::keyClick(e, Qt::Key_Return);
+        };
+        // A field committed as it was is no step.
+        typeInto("codelength", "40");
+        QCOMPARE(undo->text(), QStringLiteral("&Rückgängig: Laden"));
+        const QStringList before = shown(w);
+        const auto menu = [](QWidget *window, Qt::Key title, Qt::Key item, const char *name) {
+            QTest::keyClick(window, title, Qt::AltModifier);
+            auto *m = window->findChild<QMenu *>(name);
+            QTRY_VERIFY(m->isVisible());
+            QTest::keyClick(m, item);
         };
 
         if (edit == "key class") QTest::mouseDClick(w.findChild<QWidget *>("pan6"), Qt::LeftButton, {}, {55, 40});
