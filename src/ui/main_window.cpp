@@ -105,10 +105,7 @@ void TFMorvi::markSelectedPort()
         portItems_[static_cast<std::size_t>(n - 1)]->setChecked(link_.portName == QStringLiteral("COM%1").arg(n));
 }
 
-void TFMorvi::setPortItemEnabled(int n, bool enabled)
-{
-    portItems_[static_cast<std::size_t>(n - 1)]->setEnabled(enabled);
-}
+void TFMorvi::setPortItemEnabled(int n, bool enabled) { portItems_[static_cast<std::size_t>(n - 1)]->setEnabled(enabled); }
 void TFMorvi::showPortItemDevice(int n, const QString &text)
 {
     QAction *item = portItems_[static_cast<std::size_t>(n - 1)];
