@@ -126,20 +126,28 @@ ReadImageCheck checkReadImage(Editor &editor, Reporter &reporter)
     return check;
 }
 
-void Editor::markUnchanged()
+bool sameConfiguration(const EditorState &a, const EditorState &b)
 {
-    unchangedImage_ = image;
-    unchangedFlags_ = keyClassFlags;
-}
-
-bool Editor::changed() const
-{
-    if (keyClassFlags != unchangedFlags_) return true;
+    if (a.keyClassFlags != b.keyClassFlags || a.sendLimit != b.sendLimit) return false;
     for (int i = 0; i < imageSize; ++i) {
         const bool stamped = i == offset::imageChecksum || i >= offset::softwareMajor;
-        if (!stamped && image[i] != unchangedImage_[i]) return true;
+        const bool packed = std::any_of(keyMasks.begin(), keyMasks.end(),
+                                        [i](const KeyMask &m) { return i == m.offset || i == m.offset + 1; });
+        const bool unlimited = i == offset::maxSendCount && !a.sendLimit;
+        if (!stamped && !packed && !unlimited && a.image[i] != b.image[i]) return false;
     }
-    return false;
+    return true;
 }
+
+void Editor::restore(const EditorState &state)
+{
+    image = state.image;
+    keyClassFlags = state.keyClassFlags;
+    sendLimit = state.sendLimit;
+}
+
+void Editor::markUnchanged() { unchanged_ = state(); }
+
+bool Editor::changed() const { return !sameConfiguration(state(), unchanged_); }
 
 } // namespace morvi

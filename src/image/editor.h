@@ -26,11 +26,28 @@ struct DerivedState {
     bool normalPreset = false; // an unknown type got the Normal preset: caption and refresh
 };
 
+// What a configuration is in the editor: the image, the key classes and the
+// state of the "max-TX-Anz" box, which completion reads (while it is off the
+// maximum send count stays in the image but is saved and programmed as 0).
+struct EditorState {
+    ConfigImage image;
+    KeyClassFlags keyClassFlags{};
+    bool sendLimit = false;
+};
+
+// Whether two states would be saved and programmed alike. The bytes stamped by
+// the refresh or a transfer (checksum, software and firmware versions) and the
+// key masks (packed from the key classes only at completion) do not count;
+// nor does the maximum send count while the limit is off in both.
+bool sameConfiguration(const EditorState &a, const EditorState &b);
+
 // The one configuration image with the editor state kept beside it.
 class Editor {
 public:
     ConfigImage image;
     KeyClassFlags keyClassFlags{};
+    // Mirrors the window's "max-TX-Anz" box (maxBegrenzung).
+    bool sendLimit = false;
     FirmwareVersion knownFirmware{};
     // Largest key address for the current code length; see updateMaxAddress.
     std::int64_t maxAddress = 0;
@@ -46,16 +63,17 @@ public:
     // 5-byte address field holds.
     void updateMaxAddress();
 
-    // Unsaved edits. The configuration counts as changed when its image or key
-    // classes differ from the copy taken by markUnchanged (after a load, save,
-    // read or programming). The bytes stamped by the refresh or completed for
-    // a transfer (checksum, software and firmware versions) do not count.
+    EditorState state() const { return {image, keyClassFlags, sendLimit}; }
+    void restore(const EditorState &state);
+
+    // Unsaved edits. The configuration counts as changed when it is not the
+    // same (sameConfiguration) as the copy taken by markUnchanged (after a
+    // load, save, read or programming).
     void markUnchanged();
     bool changed() const;
 
 private:
-    ConfigImage unchangedImage_;
-    KeyClassFlags unchangedFlags_{};
+    EditorState unchanged_;
 };
 
 // Warns when cyclic sending is on without a maximum send count.

@@ -18,6 +18,7 @@
 #include "maker.h"
 #include "programming_record.h"
 #include "screen_fit.h"
+#include "step_names.h"
 #include "system_dialog.h"
 #include "waitstates_dialog.h"
 #include "web_page.h"
@@ -90,7 +91,9 @@ void MorviProgram::wireMenus()
 {
     ui::TFMorvi &main = *fmorvi_;
     using ui::TFMorvi;
-    connect(&main, &TFMorvi::systemRequested, this, [this] { fsystem_->exec(); });
+    // Everything the system dialog changes until it closes is one step.
+    connect(&main, &TFMorvi::systemRequested, this,
+            [this] { fmorvi_->editStep(ui::systemStepName, [this] { fsystem_->exec(); }); });
     connect(&main, &TFMorvi::helpRequested, this, [this] { helpform_->exec(); });
     connect(&main, &TFMorvi::checkRequested, this, [this] {
         // The same mapping file and adapter library the transfers use.
@@ -110,11 +113,16 @@ void MorviProgram::wireMenus()
     connect(&main, &TFMorvi::fastUsbChosen, this, [this](bool fast) { links_->exchange().setFast(fast); });
     connect(&main, &TFMorvi::programRequested, this, [this] { transfer().ProgButtonClick(); });
     connect(&main, &TFMorvi::loadRequested, this, [this] {
-        if (fmorvi_->mayDiscardEdits() && fileActions_->Laden1Click()) fmorvi_->editor().markUnchanged();
+        if (!fmorvi_->mayDiscardEdits() || !fileActions_->Laden1Click()) return;
+        fmorvi_->recordStep(ui::loadStepName);
+        fmorvi_->markUnchanged();
     });
-    connect(&main, &TFMorvi::saveRequested, this, [this] {
-        if (fileActions_->Speichern1Click()) fmorvi_->editor().markUnchanged();
+    main.setSave([this] {
+        if (!fileActions_->Speichern1Click()) return false;
+        fmorvi_->markUnchanged();
+        return true;
     });
+    connect(&main, &TFMorvi::saveRequested, this, [this] { fmorvi_->save(); });
     connect(&main, &TFMorvi::printRequested, this, [this] { sheetCommands_->print(); });
     connect(&main, &TFMorvi::pdfRequested, this, [this] { sheetCommands_->savePdf(); });
     connect(&main, &TFMorvi::compareFileRequested, this, [this] {
@@ -134,8 +142,10 @@ void MorviProgram::wireMenus()
     connect(&transfer(), &link::Transfer::ended, this, [this] {
         if (!transfer().readsForComparison()) transferEnded_ = true;
     });
-    connect(&transfer(), &link::Transfer::imageRead, this,
-            [this] { fileActions_->readFromTransmitter(QDate::currentDate()); });
+    connect(&transfer(), &link::Transfer::imageRead, this, [this] {
+        imageRead_ = true;
+        fileActions_->readFromTransmitter(QDate::currentDate());
+    });
     main.setUrladdDblClick([this] {
         fmorvi_->beep();
         ui::openWebPage(QStringLiteral("http://") + fmorvi_->urladdCaption());
@@ -165,7 +175,9 @@ void MorviProgram::showBackups(const QString &path)
     if (!backups_) {
         backups_ = new ui::TFSicherungen(fmorvi_.get());
         connect(backups_, &ui::TFSicherungen::loadRequested, this, [this](const QString &backup) {
-            if (fmorvi_->mayDiscardEdits() && fileActions_->loadPath(backup)) fmorvi_->editor().markUnchanged();
+            if (!fmorvi_->mayDiscardEdits() || !fileActions_->loadPath(backup)) return;
+            fmorvi_->recordStep(ui::loadStepName);
+            fmorvi_->markUnchanged();
         });
         connect(backups_, &ui::TFSicherungen::compareRequested, this, [this](const QString &backup) {
             if (const auto other = fileActions_->comparisonFile(backup))
@@ -179,7 +191,9 @@ void MorviProgram::showBackups(const QString &path)
                 fmorvi_->showinfo(" Fehler bei \"Datei laden!\"", colour::red, option::block);
                 return;
             }
-            if (fmorvi_->mayDiscardEdits() && transfer().restoreBackup(*image)) fileActions_->nameAsLoaded(backup);
+            if (!fmorvi_->mayDiscardEdits() || !transfer().restoreBackup(*image)) return;
+            fileActions_->nameAsLoaded(backup);
+            restoring_ = true;
         });
         connect(backups_, &ui::TFSicherungen::folderRequested, this,
                 [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(recorder_->folder())); });
@@ -224,7 +238,7 @@ void MorviProgram::FormCreate()
     inittimer_.start();
     main.showinfo("Programmstart", colour::black, option::block);
     main.editor().knownFirmware = FirmwareVersion{2, 20};
-    main.editor().markUnchanged();
+    main.markUnchanged();
 }
 
 void MorviProgram::inittimerTimer()
@@ -251,8 +265,8 @@ void MorviProgram::inittimerTimer()
     usb().setAdapterprefix(QString(link::UsbLink::makerPrefix));
     MKommunikationClick();
     main.showdata();
-    main.editor().markUnchanged();
-    main.focusLeseButton();
+    main.markUnchanged();
+    main.focusKeyMatrix();
 }
 
 QString MorviProgram::besideSettings(const char *fileName) const
@@ -342,11 +356,15 @@ void MorviProgram::showdata()
 {
     fmorvi_->showdata();
     if (!std::exchange(transferEnded_, false)) return;
-    // A read replaces the edits, a checksum error all the same; a programming
-    // run that ends well has put them into the transmitter.
+    // A read replaces the edits, a checksum error all the same, as a step that
+    // can be undone; a programming run that ends well has put them into the
+    // transmitter, and is no step.
+    if (std::exchange(imageRead_, false)) fmorvi_->recordStep(ui::readStepName);
     using Kind = ProgrammingOutcome::Kind;
     const Kind kind = transfer().lastOutcome().kind;
-    if (kind == Kind::success || kind == Kind::checksumError) fmorvi_->editor().markUnchanged();
+    // A backup written back is in the editor as if loaded.
+    if (std::exchange(restoring_, false) && kind == Kind::success) fmorvi_->recordStep(ui::loadStepName);
+    if (kind == Kind::success || kind == Kind::checksumError) fmorvi_->markUnchanged();
 }
 
 bool MorviProgram::confirm(const std::string &question, bool noByDefault)

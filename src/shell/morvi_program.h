@@ -121,6 +121,10 @@ private:
     std::array<std::pair<files::WindowPosition, files::WindowPosition>, 3> placed_{};
     // A transfer has ended and its refresh has not come yet.
     bool transferEnded_ = false;
+    // That transfer was a read whose image replaced the configuration.
+    bool imageRead_ = false;
+    // A backup is being written back: once it has succeeded, the editor holds it.
+    bool restoring_ = false;
     // The hidden line buffer both text files pass through.
     QStringList Memo1;
     std::unique_ptr<files::FileDialogs> dialogs_;

@@ -7,6 +7,7 @@
 #include "widget_hooks.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProxyStyle>
@@ -92,7 +93,7 @@ TFTkonfig::TFTkonfig(Editor &editor, Reporter &reporter, std::function<void()> o
     button1_->setObjectName(QStringLiteral("Button1"));
     button1_->setGeometry(8, 184, 217, 33);
     styleText(button1_, QStringLiteral("Arial"), 13, true, Qt::black);
-    connect(button1_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(button1_, &QPushButton::clicked, this, &TFTkonfig::Button1Click);
 }
 
 void TFTkonfig::showEvent(QShowEvent *event)
@@ -131,7 +132,31 @@ void TFTkonfig::FormShow()
     adresse_->setPalette(p);
     indexnr_->setText(QString::number(selectedKey_ + 1));
     adresse_->setText(QString::fromStdString(keyAddressText(editor_, selectedKey_ + 1)));
-    button1_->setFocus();
+    // A key that is on is mostly opened for its address: typed digits and
+    // Enter take it. A key that is off needs its class first.
+    if (current != KeyClass::Disabled) {
+        adresse_->setFocus(Qt::OtherFocusReason);
+        adresse_->selectAll();
+    } else {
+        for (auto [rb, keyClass] : radios_)
+            if (rb->isChecked()) rb->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TFTkonfig::Button1Click()
+{
+    if (adresse_->isModified()) adresseExit();
+    accept();
+}
+
+void TFTkonfig::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Button1Click();
+        return;
+    }
+    FormDialog::keyPressEvent(event);
 }
 
 void TFTkonfig::classClick(KeyClass c)

@@ -29,6 +29,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
+    // Enter anywhere in the dialog takes what is shown, a typed address
+    // included, and closes it, as "Übernehmen" does.
+    void keyPressEvent(QKeyEvent *event) override;
     // Escape closes without applying: the key gets back the class and address it had at opening.
     void escapePressed() override;
 
@@ -36,6 +39,7 @@ private:
     void classClick(KeyClass c);
     void adresseExit();
     void FormClose();
+    void Button1Click();
 
     Editor &editor_;
     Reporter &reporter_;

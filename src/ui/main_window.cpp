@@ -10,6 +10,7 @@
 #include "number_text.h"
 #include "pie_gauge.h"
 #include "screen_fit.h"
+#include "step_names.h"
 #include "widget_hooks.h"
 
 #include <QAction>
@@ -39,9 +40,16 @@ TFMorvi::TFMorvi(QWidget *parent)
                                 QStringLiteral("'%1' ist kein gültiger Gleitkommawert").arg(text));
       }),
       discardQuestion_([this](const QString &question) {
-          // "Nein" is the default: a slip of the Enter key keeps the edits.
-          return QMessageBox::question(this, QApplication::applicationName(), question,
-                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+          // "Abbrechen" is the default and Escape: a slip of a key keeps the edits and goes nowhere.
+          QString title = windowTitle();
+          title.remove(QStringLiteral("[*]"));
+          switch (QMessageBox::question(this, title, question,
+                                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                        QMessageBox::Cancel)) {
+          case QMessageBox::Save: return DiscardAnswer::save;
+          case QMessageBox::Discard: return DiscardAnswer::discard;
+          default: return DiscardAnswer::cancel;
+          }
       })
 {
     buildWindow();
@@ -93,6 +101,7 @@ bool TFMorvi::confirm(const QString &question, bool noByDefault)
 
 void TFMorvi::focusLeseButton() { leseButton_->setFocus(); }
 void TFMorvi::focusProgButton() { progButton_->setFocus(); }
+void TFMorvi::focusKeyMatrix() { keys_[0].panel->setFocus(Qt::OtherFocusReason); }
 
 void TFMorvi::showBatteryPanel() { pbatterie_->setVisible(true); }
 
@@ -120,8 +129,76 @@ void TFMorvi::setUrladdDblClick(std::function<void()> handler) { onDoubleClick(u
 
 bool TFMorvi::mayDiscardEdits()
 {
-    return !editor_.changed() ||
-           discardQuestion_(QStringLiteral("Die Konfiguration wurde geändert. Änderungen verwerfen?"));
+    if (!editor_.changed()) return true;
+    switch (discardQuestion_(QStringLiteral("Die Konfiguration wurde geändert. Änderungen speichern?"))) {
+    case DiscardAnswer::save: return save_();
+    case DiscardAnswer::discard: return true;
+    case DiscardAnswer::cancel: break;
+    }
+    return false;
+}
+
+// Undo and redo ----------------------------------------------------------------
+
+void TFMorvi::editStep(const std::string &name, const std::function<void()> &action)
+{
+    ++editDepth_;
+    action();
+    --editDepth_;
+    recordStep(name);
+}
+
+void TFMorvi::recordStep(const std::string &name)
+{
+    if (editDepth_ > 0) return;
+    history_.record(name, editor_.state());
+    showHistory();
+}
+
+void TFMorvi::markUnchanged()
+{
+    editor_.markUnchanged();
+    history_.settle(editor_.state());
+    showHistory();
+}
+
+void TFMorvi::Undo1Click()
+{
+    if (const auto state = history_.undo()) applyHistoryState(*state);
+}
+
+void TFMorvi::Redo1Click()
+{
+    if (const auto state = history_.redo()) applyHistoryState(*state);
+}
+
+void TFMorvi::applyHistoryState(const EditorState &state)
+{
+    const int typeBefore = editor_.image[offset::transmitterType];
+    ++editDepth_;
+    editor_.restore(state);
+    // The type menu's caption names the type chosen last; going back over a
+    // type choice goes back over its caption too.
+    const int type = editor_.image[offset::transmitterType];
+    if (type != typeBefore && type != static_cast<int>(TransmitterType::Rs232) &&
+        type <= static_cast<int>(TransmitterType::NormalHighPower))
+        mTyp_->setTitle(QString::fromUtf8(presetOf(static_cast<TransmitterType>(type)).menuCaption));
+    showdata();
+    --editDepth_;
+    history_.settle(editor_.state());
+    showHistory();
+}
+
+void TFMorvi::showHistory()
+{
+    const auto itemText = [](const QString &plain, const std::string &name) {
+        return name.empty() ? plain : plain + QStringLiteral(": ") + QString::fromStdString(name);
+    };
+    undoItem_->setText(itemText(QStringLiteral("&Rückgängig"), history_.undoName()));
+    undoItem_->setEnabled(!history_.undoName().empty());
+    redoItem_->setText(itemText(QStringLiteral("&Wiederholen"), history_.redoName()));
+    redoItem_->setEnabled(!history_.redoName().empty());
+    setWindowModified(editor_.changed());
 }
 
 void TFMorvi::Exit1Click()
@@ -166,6 +243,9 @@ void TFMorvi::showdata()
     if (image[offset::maxSendCount] == 0) {
         field(Field::maxAnz)->setVisible(false);
         setBoxState(maxBegrenzung_, false, [this] { maxBegrenzungClick(); });
+    } else {
+        // Differs only when the history has put back a state of the box.
+        setBoxState(maxBegrenzung_, editor_.sendLimit, [this] { maxBegrenzungClick(); });
     }
     const bool limited = maxBegrenzung_->isChecked();
     maxLab1_->setText(limited ? QStringLiteral("jede Codesendung wird maximal sooft")
@@ -215,6 +295,7 @@ void TFMorvi::showdata()
 
     mWaitstates_->setText(QStringLiteral("&waitstates=%1").arg(link_.waitstates));
     statusFile_->setText(link_.fileName);
+    setWindowModified(editor_.changed());
 }
 
 void TFMorvi::showLinkState()
@@ -265,11 +346,18 @@ void TFMorvi::showTypeAndPanels()
 
 void TFMorvi::commitEntry(Field f)
 {
-    commitField(editor_, f, field(f)->text().toStdString(), *this);
-    showdata();
+    editStep(fieldStepName(f), [&] {
+        commitField(editor_, f, field(f)->text().toStdString(), *this);
+        showdata();
+    });
 }
 
 void TFMorvi::commitTimeout()
+{
+    editStep(timeoutStepName, [this] { commitTimeoutField(); });
+}
+
+void TFMorvi::commitTimeoutField()
 {
     const QString text = tastenTimeout_->text();
     const QString separator = QLocale().decimalPoint();
@@ -285,8 +373,15 @@ void TFMorvi::commitTimeout()
 
 void TFMorvi::AdressDataExit(int key)
 {
-    commitKeyAddress(editor_, key, keys_[static_cast<std::size_t>(key - 1)].edit->text().toStdString(), *this);
-    showdata();
+    editStep(keyStepName(key, false, true), [&] {
+        commitKeyAddress(editor_, key, keys_[static_cast<std::size_t>(key - 1)].edit->text().toStdString(), *this);
+        showdata();
+    });
+}
+
+void TFMorvi::userBoxClick(FlagBox b)
+{
+    editStep(boxStepName(b), [&] { flagBoxClick(b); });
 }
 
 void TFMorvi::flagBoxClick(FlagBox b)
@@ -299,6 +394,7 @@ void TFMorvi::flagBoxClick(FlagBox b)
 void TFMorvi::maxBegrenzungClick()
 {
     const bool checked = maxBegrenzung_->isChecked();
+    editor_.sendLimit = checked;
     field(Field::maxAnz)->setVisible(checked);
     checkSendLimit(editor_.image, checked);
     showdata();
@@ -331,20 +427,26 @@ void TFMorvi::select_direkt() { applyPreset(TransmitterType::Parallel); }
 
 void TFMorvi::MTyp_normalClick()
 {
-    showinfo(presetOf(TransmitterType::Normal).infoLine, colour::black, option::block);
-    select_normal();
+    editStep(typeStepName, [this] {
+        showinfo(presetOf(TransmitterType::Normal).infoLine, colour::black, option::block);
+        select_normal();
+    });
 }
 
 void TFMorvi::MTyp_longClick()
 {
-    showinfo(presetOf(TransmitterType::NormalHighPower).infoLine, colour::black, option::block);
-    select_normalHP();
+    editStep(typeStepName, [this] {
+        showinfo(presetOf(TransmitterType::NormalHighPower).infoLine, colour::black, option::block);
+        select_normalHP();
+    });
 }
 
 void TFMorvi::MTyp_direktClick()
 {
-    showinfo(presetOf(TransmitterType::Parallel).infoLine, colour::black, option::block);
-    select_direkt();
+    editStep(typeStepName, [this] {
+        showinfo(presetOf(TransmitterType::Parallel).infoLine, colour::black, option::block);
+        select_direkt();
+    });
 }
 
 void TFMorvi::applyStoredTypeMenuHandler()
@@ -361,9 +463,11 @@ void TFMorvi::applyStoredTypeMenuHandler()
 
 void TFMorvi::PanelDblClick(int keyIndex)
 {
-    selectedKey_ = keyIndex;
-    cycleClass(editor_.keyClassFlags[static_cast<std::size_t>(keyIndex)]);
-    showdata();
+    editStep(keyStepName(keyIndex + 1, true, false), [&] {
+        selectedKey_ = keyIndex;
+        cycleClass(editor_.keyClassFlags[static_cast<std::size_t>(keyIndex)]);
+        showdata();
+    });
 }
 
 void TFMorvi::PanelMouseDown(int keyIndex)
@@ -374,7 +478,16 @@ void TFMorvi::PanelMouseDown(int keyIndex)
     const QPoint wanted(x() + panel->x() + pc1_->x() + 80, y() + panel->y() + pc1_->y() + 20);
     keyDialog_->move(keepOnScreen(wanted, outerSize(*keyDialog_, *this), availableScreenAreas()));
     keyDialog_->setSelectedKey(keyIndex);
+    const EditorState before = editor_.state();
+    ++editDepth_;
     keyDialog_->exec();
+    --editDepth_;
+    const auto key = static_cast<std::size_t>(keyIndex);
+    const int address = keyAddressOffset(keyIndex + 1);
+    bool addressChanged = false;
+    for (int i = address; i < address + addressBytes; ++i)
+        addressChanged = addressChanged || editor_.image[i] != before.image[i];
+    recordStep(keyStepName(keyIndex + 1, !(editor_.keyClassFlags[key] == before.keyClassFlags[key]), addressChanged));
 }
 
 } // namespace morvi::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "edit_history.h"
 #include "editor.h"
 #include "parameter_rules.h"
 #include "presets.h"
@@ -66,10 +67,26 @@ public:
     void Exit1Click();
 
     // Whether edits not yet saved, read or programmed may be thrown away: true
-    // when there are none or the person answers "Ja" to the question.
+    // when there are none, or the person answers "Verwerfen", or "Speichern"
+    // and the save goes through.
     bool mayDiscardEdits();
-    // Replaces the Yes/No box of that question, so tests can answer it.
-    void setDiscardQuestion(std::function<bool(const QString &)> ask) { discardQuestion_ = std::move(ask); }
+    enum class DiscardAnswer { save, discard, cancel };
+    // Replaces the box of that question, so tests can answer it.
+    void setDiscardQuestion(std::function<DiscardAnswer(const QString &)> ask) { discardQuestion_ = std::move(ask); }
+    // Saves through the save dialog; true when the file was written.
+    void setSave(std::function<bool()> save) { save_ = std::move(save); }
+    bool save() { return save_(); }
+
+    // Undo and redo. A change a person makes runs inside editStep, which
+    // records it as one step named name once it is done, if the configuration
+    // changed; steps inside a step are part of it, and the refresh's own click
+    // handling is none. recordStep ends a step that ran elsewhere (a load, a read).
+    void editStep(const std::string &name, const std::function<void()> &action);
+    void recordStep(const std::string &name);
+    // The configuration as loaded, saved, read or programmed: no mark, and the next step starts here.
+    void markUnchanged();
+    void Undo1Click();
+    void Redo1Click();
     int selectedKey() const { return selectedKey_; }
 
     // Reporter: the one channel from the core to the window.
@@ -114,6 +131,8 @@ public:
     void setConfirm(std::function<bool(const QString &)> ask) { confirm_ = std::move(ask); }
     void focusLeseButton();
     void focusProgButton();
+    // Key 1 of the matrix, as at start.
+    void focusKeyMatrix();
 
     // Start-up steps that touch the window's own controls.
     void showBatteryPanel();
@@ -173,10 +192,16 @@ private:
 
     void commitEntry(Field field);
     void commitTimeout();
+    void commitTimeoutField();
     void AdressDataExit(int key);
     void flagBoxClick(FlagBox box);
     void maxBegrenzungClick();
     void applyPreset(TransmitterType type);
+    void userBoxClick(FlagBox box);
+    // Puts a state from the history back and refreshes, as no step.
+    void applyHistoryState(const EditorState &state);
+    // The Bearbeiten items and the title's mark, after the history or the configuration changed.
+    void showHistory();
     void showKeyMatrix();
     void showTypeAndPanels();
     void showLinkState();
@@ -189,8 +214,12 @@ private:
     std::function<void(const QString &)> timeoutError_;
     std::function<void()> formClose_;
     std::function<bool(const QString &)> confirm_;
-    std::function<bool(const QString &)> discardQuestion_;
+    std::function<DiscardAnswer(const QString &)> discardQuestion_;
+    std::function<bool()> save_ = [] { return false; };
     int selectedKey_ = 0;
+    EditHistory history_;
+    // Depth of editStep and of history restores: only the outermost step is recorded.
+    int editDepth_ = 0;
 
     struct KeyControls {
         KeyPanel *panel = nullptr;
@@ -236,6 +265,8 @@ private:
     QAction *mWaitstates_ = nullptr;
     QAction *fastUsbItem_ = nullptr;
     QAction *mTypRs232_ = nullptr;
+    QAction *undoItem_ = nullptr;
+    QAction *redoItem_ = nullptr;
     std::array<QAction *, 4> portItems_{};
     QPushButton *leseButton_ = nullptr;
     QPushButton *progButton_ = nullptr;

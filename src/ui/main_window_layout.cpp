@@ -6,6 +6,7 @@
 #include "info_window.h"
 #include "key_panel.h"
 #include "main_window.h"
+#include "step_names.h"
 #include "pie_gauge.h"
 #include "widget_hooks.h"
 
@@ -67,7 +68,7 @@ QCheckBox *TFMorvi::flagBox(QWidget *parent, FlagBox box, const QString &caption
     styleText(cb, sansSerif, 11, true, navy);
     cb->adjustSize();
     cb->move(x, y);
-    connect(cb, &QCheckBox::clicked, this, [this, box] { flagBoxClick(box); });
+    connect(cb, &QCheckBox::clicked, this, [this, box] { userBoxClick(box); });
     boxes_[static_cast<std::size_t>(box)] = cb;
     return cb;
 }
@@ -75,7 +76,8 @@ QCheckBox *TFMorvi::flagBox(QWidget *parent, FlagBox box, const QString &caption
 void TFMorvi::buildWindow()
 {
     setObjectName(QStringLiteral("FMorvi"));
-    setWindowTitle(QStringLiteral("Konfiguration Sender (max. 16-Tasten) "));
+    // The mark shows while the configuration differs from the one last loaded, saved, read or programmed.
+    setWindowTitle(QStringLiteral("Konfiguration Sender (max. 16-Tasten) [*]"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     QFont base(sansSerif);
@@ -198,7 +200,8 @@ void TFMorvi::buildMainPage(QWidget *page)
     styleText(maxBegrenzung_, sansSerif, 11, true, navy);
     maxBegrenzung_->adjustSize();
     maxBegrenzung_->move(6, 6);
-    connect(maxBegrenzung_, &QCheckBox::clicked, this, [this] { maxBegrenzungClick(); });
+    connect(maxBegrenzung_, &QCheckBox::clicked, this,
+            [this] { editStep(sendLimitStepName, [this] { maxBegrenzungClick(); }); });
     fieldEdit(panel5, Field::maxAnz, 110, 4, 32)->setVisible(false);
     label(panel5, QStringLiteral("LmaxAnzX"), QStringLiteral(" x"), 144, 8);
     // The longer of the two texts needs nearly the whole panel.
@@ -220,15 +223,15 @@ void TFMorvi::buildMainPage(QWidget *page)
     auto *panel3 = groupPanel(page, QStringLiteral("Panel3"), {208, 136, 193, 59});
     QCheckBox *press = flagBox(panel3, FlagBox::press, QString(), 6, 6);
     onClick(label(panel3, QStringLiteral("Label10"), QStringLiteral("gleichzeitiges Drücken"), 24, 6),
-            [this] { flagBoxClick(FlagBox::press); });
+            [this] { userBoxClick(FlagBox::press); });
     onClick(
         label(panel3, QStringLiteral("Label21"), QStringLiteral("(gelbe und blaue Taste)"), 24, 19, navy, 11, false),
-        [this] { flagBoxClick(FlagBox::press); });
+        [this] { userBoxClick(FlagBox::press); });
     press->setFixedWidth(18);
     QCheckBox *clear = flagBox(panel3, FlagBox::CBclear, QString(), 6, 36);
     clear->setFixedWidth(18);
     onClick(label(panel3, QStringLiteral("Label12"), QStringLiteral("clear bei Gruppentaste \"0\""), 24, 37),
-            [this] { flagBoxClick(FlagBox::CBclear); });
+            [this] { userBoxClick(FlagBox::CBclear); });
 
     auto *panel26 = groupPanel(page, QStringLiteral("Panel26"), {8, 202, 385, 82});
     label(panel26, QStringLiteral("LminTasten"), QStringLiteral("min-Tasten:"), 8, 22);
@@ -247,9 +250,9 @@ void TFMorvi::buildMainPage(QWidget *page)
     QCheckBox *mode = flagBox(panel26, FlagBox::CBziffernmode, QString(), 180, 46);
     mode->setFixedWidth(18);
     onClick(label(panel26, QStringLiteral("Label7"), QStringLiteral("letzte Taste muss 'blaue'"), 198, 46),
-            [this] { flagBoxClick(FlagBox::CBziffernmode); });
+            [this] { userBoxClick(FlagBox::CBziffernmode); });
     onClick(label(panel26, QStringLiteral("Label8"), QStringLiteral("Funktionstaste sein"), 198, 59, navy, 11, false),
-            [this] { flagBoxClick(FlagBox::CBziffernmode); });
+            [this] { userBoxClick(FlagBox::CBziffernmode); });
     auto *digitTag = named(new CaptionPanel(panel26, 0), QStringLiteral("LZiffernBetrieb"));
     digitTag->setColour(QColor(0xFE, 0xC8, 0x76));
     styleText(digitTag, sansSerif, 11, true, navy);

@@ -38,6 +38,17 @@ void TFMorvi::buildMenu()
     connect(action(datei, QStringLiteral("Exit1"), QStringLiteral("E&xit")), &QAction::triggered, this,
             &TFMorvi::Exit1Click);
 
+    // Right after "Datei", where people look for undo.
+    QMenu *bearbeiten = named(bar->addMenu(QStringLiteral("&Bearbeiten")), QStringLiteral("MBearbeiten"));
+    undoItem_ = action(bearbeiten, QStringLiteral("Undo1"), QStringLiteral("&Rückgängig"));
+    undoItem_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoItem_->setEnabled(false);
+    connect(undoItem_, &QAction::triggered, this, &TFMorvi::Undo1Click);
+    redoItem_ = action(bearbeiten, QStringLiteral("Redo1"), QStringLiteral("&Wiederholen"));
+    redoItem_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    redoItem_->setEnabled(false);
+    connect(redoItem_, &QAction::triggered, this, &TFMorvi::Redo1Click);
+
     mKommunikation_ = named(bar->addMenu(QStringLiteral("&Kommunikation")), QStringLiteral("MKommunikation"));
     connect(mKommunikation_, &QMenu::aboutToShow, this, &TFMorvi::kommunikationOpening);
     command(action(mKommunikation_, QStringLiteral("Datensenden1"), QStringLiteral("Daten &senden")),

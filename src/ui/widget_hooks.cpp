@@ -35,6 +35,19 @@ public:
         case QEvent::KeyPress:
             if (isEnter(event)) enterPressedHere_ = true;
             break;
+        case QEvent::ShortcutOverride: {
+            // Undo and redo take back the field's own typing while there is
+            // some; otherwise they are the window's ("Bearbeiten"), which a
+            // line edit would swallow.
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool windowUndo = key->matches(QKeySequence::Undo) && !edit_->isUndoAvailable();
+            const bool windowRedo = key->matches(QKeySequence::Redo) && !edit_->isRedoAvailable();
+            if (windowUndo || windowRedo) {
+                event->ignore();
+                return true;
+            }
+            break;
+        }
         case QEvent::KeyRelease:
             // Only the release of an Enter pressed in this field commits: the
             // Enter that closes a message box raised by the commit releases

@@ -81,7 +81,8 @@ key_dialog() {
     enter) keys Return ;;
     esac
   fi
-  click "$d" 116 200 # Übernehmen
+  # Enter in the address field takes it and closes the dialog by itself.
+  [ "${4:-}" = enter ] || click "$d" 116 200 # Übernehmen
   gone "^Tasten-Konfiguration$"
 }
 
@@ -160,8 +161,7 @@ ends() {
 ends
 [ -s "$work/morvi.ini" ] || fail "no settings file written"
 
-# The keyboard alone, in a fresh start whose focus is on "Auslesen": on to the
-# matrix (Tab past "clear info" and the first page's tab),
+# The keyboard alone, in a fresh start whose focus is on key 1 of the matrix:
 # key 6 by the arrows, three steps of its class, its address field (now on),
 # the key dialog opened and left by Escape, every dialog closed by Escape.
 mkdir "$work/keyboard"
@@ -170,7 +170,6 @@ cd "$work/keyboard"
 pid=$!
 window "^Konfiguration Sender \\(max\\. 16-Tasten\\) \$" >/dev/null
 sleep 1
-keys Tab Tab Tab
 keys Right Down
 keys space space space
 keys Tab
@@ -190,12 +189,14 @@ for dialog in "alt+y:^Sender - Systemparameter$" "alt+h:^Hilfe zur Sender-Konfig
   keys Escape
   gone "${dialog#*:}"
 done
-# Closing asks about the changed key; Escape answers "Nein" and the window stays.
+# Closing asks about the changed key, in a box titled like the main window,
+# whose own title now ends in the mark; Escape answers "Abbrechen" and the window stays.
+window "^Konfiguration Sender \\(max\\. 16-Tasten\\) \\*\$" >/dev/null
 keys alt+F4
-window "^morvi$" >/dev/null
+window "^Konfiguration Sender \\(max\\. 16-Tasten\\) \$" >/dev/null
 keys Escape
-gone "^morvi$"
-kill -0 "$pid" 2>/dev/null || fail "the window closed although the question was answered Nein"
+gone "^Konfiguration Sender \\(max\\. 16-Tasten\\) \$"
+kill -0 "$pid" 2>/dev/null || fail "the window closed although the question was answered Abbrechen"
 save_offered "$work/keyboard"
 expect 106 4 "key 6 blue, by Space three times"
 expect 104 0 "no key green"

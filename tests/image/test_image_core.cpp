@@ -322,9 +322,10 @@ private slots:
     // Only what a person edits counts as a change; the stamped and completed bytes do not.
     void changedSinceMarked_data()
     {
-        QTest::addColumn<int>("byte"); // -1: key 5's class instead
+        QTest::addColumn<int>("byte"); // -1: key 5's class instead, -2: the send-limit box
         QTest::addColumn<bool>("changed");
         QTest::newRow("key class") << -1 << true;
+        QTest::newRow("send limit") << -2 << true;
         QTest::newRow("first byte") << 0 << true;
         QTest::newRow("key address") << keyAddressOffset(16) + 4 << true;
         QTest::newRow("code length") << int(offset::codeBits) << true;
@@ -332,6 +333,9 @@ private slots:
         QTest::newRow("checksum") << int(offset::imageChecksum) << false;
         QTest::newRow("software version") << int(offset::softwareMinor) << false;
         QTest::newRow("firmware version") << int(offset::firmwareMajor) << false;
+        // Packed from the key classes, and saved as no limit while the box is off.
+        QTest::newRow("key mask") << int(offset::digitKeyMask) + 1 << false;
+        QTest::newRow("maximum without limit") << int(offset::maxSendCount) << false;
     }
     void changedSinceMarked()
     {
@@ -342,8 +346,10 @@ private slots:
         QVERIFY(editor.changed()); // against the empty image of a new editor
         editor.markUnchanged();
         QVERIFY(!editor.changed());
-        if (byte < 0)
+        if (byte == -1)
             setOnlyClass(editor.keyClassFlags[4], KeyClass::Digit);
+        else if (byte == -2)
+            editor.sendLimit = true;
         else
             editor.image[byte] = static_cast<std::uint8_t>(editor.image[byte] + 1);
         QCOMPARE(editor.changed(), changed);

@@ -206,7 +206,7 @@ private slots:
         QStringList asked;
         w.setDiscardQuestion([&](const QString &question) {
             asked << question;
-            return true;
+            return ui::TFMorvi::DiscardAnswer::discard;
         });
         QApplication::setActiveWindow(list);
         QVERIFY(QTest::qWaitForWindowActive(list));
@@ -223,13 +223,13 @@ private slots:
         QTRY_COMPARE(table->rowCount(), 2);
         QVERIFY(table->item(0, 3)->text().endsWith("(Rücksicherung)"));
 
-        // "Laden": asks about unsaved edits first; "Nein" keeps them, "Ja" loads the backup.
+        // "Laden": asks about unsaved edits first; "Abbrechen" keeps them, "Verwerfen" loads the backup.
         QTest::mouseDClick(w.findChild<QWidget *>("pan3"), Qt::LeftButton, {}, QPoint(55, 40));
         for (const bool answer : {false, true}) {
             asked.clear();
             w.setDiscardQuestion([&](const QString &question) {
                 asked << question;
-                return answer;
+                return answer ? ui::TFMorvi::DiscardAnswer::discard : ui::TFMorvi::DiscardAnswer::cancel;
             });
             QApplication::setActiveWindow(list);
             QVERIFY(QTest::qWaitForWindowActive(list));

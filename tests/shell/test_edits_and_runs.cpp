@@ -1,5 +1,7 @@
 // Changed edits asked about before they are thrown away, saving and loading,
 // reading and programming through the window, and ending the program during a run.
+#include "config_file.h"
+#include "german_dialogs.h"
 #include "line_text.h"
 #include "main_window.h"
 #include "main_window_fixture.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <utility>
 
@@ -26,58 +29,117 @@ using namespace morvi;
 class EditsAndRunsTest : public QObject, private test::ProgramStart {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(prepare()); }
+    void initTestCase()
+    {
+        QVERIFY(prepare());
+        // The question's buttons in German, as the program loads them.
+        QVERIFY(shell::loadGermanQtTranslation(*qApp));
+    }
     void init() { enter(); }
     void cleanup() { leave(); }
 
-    // Changed edits are asked about before they are thrown away.
+    // Changed edits are asked about before they are thrown away, in a box
+    // titled like the program, answered with real input. The title carries
+    // the mark while there are such edits.
     void unsavedEdits_data()
     {
         QTest::addColumn<QString>("action");
-        QTest::addColumn<bool>("edited");
-        QTest::addColumn<bool>("answer");
-        for (const char *action : {"Auslesen", "Laden", "close box", "Exit"}) {
-            QTest::addRow("%s, unchanged", action) << action << false << false;
-            QTest::addRow("%s, Ja", action) << action << true << true;
-            QTest::addRow("%s, Nein", action) << action << true << false;
-        }
+        QTest::addColumn<QString>("answer"); // empty: nothing was changed, nothing asked
+        for (const char *action : {"Auslesen", "Laden", "close box"})
+            for (const char *answer : {"", "Speichern", "Verwerfen", "Abbrechen"})
+                QTest::addRow("%s, %s", action, *answer ? answer : "unchanged") << action << answer;
+        QTest::newRow("close box, Speichern cancelled") << "close box"
+                                                        << "Speichern cancelled";
+        QTest::newRow("Exit, Verwerfen") << "Exit"
+                                         << "Verwerfen";
+        QTest::newRow("Exit, Abbrechen") << "Exit"
+                                         << "Abbrechen";
     }
     void unsavedEdits()
     {
         QFETCH(QString, action);
-        QFETCH(bool, edited);
-        QFETCH(bool, answer);
+        QFETCH(QString, answer);
+        const bool edited = !answer.isEmpty();
+        // Transmitter and file hold a 24-bit code.
+        Editor stored;
+        stored.resetImage();
+        stored.image[95] = 24;
+        tools::TxEmulator transmitter(test::storedMemory(stored));
+        ConfigImage storedImage;
+        storedImage.bytes() = test::storedMemory(stored);
+        const QString loadPath = dir.filePath("geladen.txc");
+        QVERIFY(files::writeLinesFile(loadPath, files::fileLines(storedImage, {"COM1", "2.20"})));
+        const QString savedPath = dir.filePath("gesichert.txc");
+        QFile::remove(savedPath);
+
         auto script = std::make_unique<test::ScriptedDialogs>();
         test::ScriptedDialogs *dialogs = script.get();
-        auto program = start(std::move(script));
+        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
         ui::TFMorvi &w = program->FMorvi();
         QTRY_VERIFY(!program->inittimer().isActive());
+        w.findChild<QAction *>("COM21")->trigger();
+        const QString title = QStringLiteral("Konfiguration Sender (max. 16-Tasten) ");
+        QCOMPARE(w.windowHandle()->title(), title);
         if (edited) QTest::mouseDClick(w.findChild<QWidget *>("pan1"), Qt::LeftButton, {}, QPoint(55, 40));
+        QCOMPARE(w.windowHandle()->title(), edited ? title + "*" : title);
         const KeyMembership key1 = w.editor().keyClassFlags[0];
-        QStringList asked;
-        w.setDiscardQuestion([&](const QString &question) {
-            asked << question;
-            return answer;
+        if (answer.startsWith("Speichern")) dialogs->answers << (answer == "Speichern" ? savedPath : QString());
+        if (action == "Laden") dialogs->answers << loadPath;
+
+        // Answers the question once it is up, as a person does.
+        QStringList asked, buttons;
+        QString boxTitle;
+        bool cancelIsDefault = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow()) return;
+            answerer.stop();
+            asked << box->text();
+            boxTitle = box->windowTitle();
+            for (auto b : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                buttons << box->button(b)->text().remove('&');
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            if (answer == "Abbrechen")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                QTest::mouseClick(box->button(answer == "Verwerfen" ? QMessageBox::Discard : QMessageBox::Save),
+                                  Qt::LeftButton);
         });
-        auto *info = w.findChild<QTextEdit *>("MInfo");
-        const QString before = info->toPlainText();
+        answerer.start(20);
 
         if (action == "Auslesen") QTest::mouseClick(w.findChild<QPushButton *>("LeseButton"), Qt::LeftButton);
         if (action == "Laden") w.findChild<QAction *>("Laden1")->trigger();
         if (action == "close box") closeByWindowManager(w, asked);
         if (action == "Exit") w.findChild<QAction *>("Exit1")->trigger();
-        QApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!program->transfer().busy(), 15000);
 
-        const QStringList question{"Die Konfiguration wurde geändert. Änderungen verwerfen?"};
-        QCOMPARE(asked, edited ? question : QStringList());
-        const bool goesOn = !edited || answer;
-        if (action == "Auslesen") QCOMPARE(info->toPlainText() != before, goesOn);
-        if (action == "Laden") QCOMPARE(dialogs->requests.size(), std::size_t(goesOn ? 1 : 0));
-        if (action == "close box" || action == "Exit") {
+        QCOMPARE(asked,
+                 edited ? QStringList{"Die Konfiguration wurde geändert. Änderungen speichern?"} : QStringList());
+        if (edited) {
+            QCOMPARE(boxTitle, title);
+            QCOMPARE(buttons, (QStringList{"Speichern", "Verwerfen", "Abbrechen"}));
+            QVERIFY(cancelIsDefault);
+        }
+        QCOMPARE(QFile::exists(savedPath), answer == "Speichern");
+        const bool goesOn = !edited || answer == "Verwerfen" || answer == "Speichern";
+        if (action == "Auslesen" || action == "Laden") {
+            QCOMPARE(w.editor().image[95] == 24, goesOn);
+            QCOMPARE(w.windowHandle()->title(), goesOn ? title : title + "*");
+        } else {
             QCOMPARE(w.isVisible(), !goesOn);
             QCOMPARE(QFile::exists(dir.filePath("morvi.ini")), goesOn);
         }
         if (!goesOn) QVERIFY(w.editor().keyClassFlags[0] == key1);
+        // What a read or a load replaced comes back with Ctrl+Z, marked as changed.
+        if (edited && goesOn && w.isVisible()) {
+            QTRY_VERIFY(QApplication::activeWindow() == &w); // back from the question
+            QWidget *keyboard = QApplication::focusWidget();
+            QTest::keyClick(keyboard ? keyboard : &w, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY(w.editor().keyClassFlags[0] == key1);
+            QCOMPARE(w.editor().image[95], std::uint8_t(40));
+            QCOMPARE(w.windowHandle()->title(), title + "*");
+        }
     }
 
     // Saving and loading leave nothing to ask about; a close by the program itself never asks.
@@ -91,7 +153,7 @@ private slots:
         QStringList asked;
         w.setDiscardQuestion([&](const QString &question) {
             asked << question;
-            return true;
+            return ui::TFMorvi::DiscardAnswer::discard;
         });
         QWidget *pan1 = w.findChild<QWidget *>("pan1");
         const QString path = dir.filePath("gespeichert.txc");
@@ -116,7 +178,7 @@ private slots:
         QTRY_VERIFY(!again->inittimer().isActive());
         again->FMorvi().setDiscardQuestion([&](const QString &question) {
             asked << question;
-            return false;
+            return ui::TFMorvi::DiscardAnswer::cancel;
         });
         QTest::mouseDClick(again->FMorvi().findChild<QWidget *>("pan1"), Qt::LeftButton, {}, QPoint(55, 40));
         again->FMorvi().close();
@@ -140,7 +202,7 @@ private slots:
 
         w.editor().image[95] = 40;
         w.editor().keyClassFlags[0] = {};
-        w.setDiscardQuestion([](const QString &) { return true; });
+        w.setDiscardQuestion([](const QString &) { return ui::TFMorvi::DiscardAnswer::discard; });
         w.findChild<QAction *>("Laden1")->trigger();
         QCOMPARE(int(w.editor().image[95]), 24);
         QVERIFY(w.editor().keyClassFlags[0].has(KeyClass::GroupSelect));
@@ -222,7 +284,7 @@ private slots:
         QStringList asked;
         w.setDiscardQuestion([&](const QString &question) {
             asked << question;
-            return true;
+            return ui::TFMorvi::DiscardAnswer::discard;
         });
         // Answers each question box once it is up, as a person would.
         QString nextAnswer = "Ja";
@@ -260,7 +322,7 @@ private slots:
         QStringList expected{"Gerätekonfiguration überschreiben?"};
         expected << (programs ? "Gerätekonfiguration überschreiben?"
                               : "Die Programmierung läuft noch. Abbrechen und auslesen?");
-        if (!programs && cut) expected << "Die Konfiguration wurde geändert. Änderungen verwerfen?";
+        if (!programs && cut) expected << "Die Konfiguration wurde geändert. Änderungen speichern?";
         QCOMPARE(asked, expected);
         const auto lines = files::readLinesFile(log).value_or(QStringList{});
         QStringList results;

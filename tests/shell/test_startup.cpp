@@ -77,7 +77,10 @@ private slots:
         QCOMPARE(w.findChild<QMenu *>("MTyp")->title(), QStringLiteral("&Typ (momentan: normal)"));
         QVERIFY(!w.findChild<QAction *>("MTyp_RS232")->isVisible());
         QVERIFY(w.findChild<QAction *>("COM11")->isChecked());
-        QTRY_VERIFY(w.findChild<QPushButton *>("LeseButton")->hasFocus());
+        // Key 1 has the keyboard, framed as focused.
+        QTRY_VERIFY(w.findChild<QWidget *>("pan1")->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(w.editor().keyClassFlags[0].has(KeyClass::FixedFunction));
         QCOMPARE(program->settingsFilePath(), QDir::currentPath() + "/morvi.ini");
         QCOMPARE(w.link().fileName, QStringLiteral("neue datei.txc"));
         // Without an adapter the start-up reports nothing after "Programmstart".

@@ -24,6 +24,7 @@ inline std::unique_ptr<ui::TFMorvi> startedWindow()
         w->editor(), *w, [window] { window->showdata(); }, w.get()));
     w->editor().resetImage();
     w->select_normal();
+    w->markUnchanged();
     w->show();
     QApplication::setActiveWindow(w.get());
     if (!QTest::qWaitForWindowActive(w.get())) qWarning("main window did not become active");

@@ -76,20 +76,43 @@ private slots:
         split64(w->editor().image, 4294967296, 85);
         w->showdata();
         QString index, address;
-        bool buttonHasFocus = false;
+        bool classHasFocus = false;
         QPoint position;
         QVERIFY(openAndRun(16, [&] {
             index = inDialog<QLabel>("indexnr")->text();
             address = inDialog<QLineEdit>("adresse")->text();
-            buttonHasFocus = inDialog<QWidget>("Button1")->hasFocus();
+            // Key 16 is off: its class comes first.
+            classHasFocus = inDialog<QWidget>("RB4")->hasFocus();
             position = dialog()->pos();
         }));
         QCOMPARE(index, QStringLiteral("16"));
         QCOMPARE(address, QStringLiteral("   4294967296"));
-        QVERIFY(buttonHasFocus);
+        QVERIFY(classHasFocus);
         const QWidget *pc1 = w->findChild<QWidget *>("PC1");
         QCOMPARE(position, QPoint(w->x() + panel(16)->x() + pc1->x() + 80, w->y() + panel(16)->y() + pc1->y() + 20));
         QCOMPARE(w->selectedKey(), 15);
+    }
+
+    // A key that is on opens with its address selected: digits typed where
+    // the keyboard is and Enter take the address and close the dialog.
+    void typedDigitsAndEnterTakeTheAddress()
+    {
+        QTest::mouseDClick(panel(3), Qt::LeftButton, {}, QPoint(55, 40));
+        split64(w->editor().image, 5, 20);
+        w->showdata();
+        QString focused, selected;
+        QVERIFY(openAndRun(3, [&] {
+            QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == dialog(); }));
+            QWidget *keyboard = QApplication::focusWidget();
+            focused = keyboard->objectName();
+            selected = inDialog<QLineEdit>("adresse")->selectedText();
+            QTest::keyClicks(keyboard, "77");
+            QTest::keyClick(keyboard, Qt::Key_Return);
+        }));
+        QCOMPARE(focused, QStringLiteral("adresse"));
+        QCOMPARE(selected, QStringLiteral("            5"));
+        QCOMPARE(dialog()->result(), int(QDialog::Accepted));
+        QCOMPARE(w->findChild<QLineEdit *>("c3")->text(), QStringLiteral("           77"));
     }
 
     void onlyARightPressOnThePanelOpensIt_data()
@@ -168,7 +191,7 @@ private slots:
         QTest::addColumn<int>("closing");
         QTest::newRow("Übernehmen") << 0;
         QTest::newRow("close box") << 1;
-        QTest::newRow("Enter, then Übernehmen") << 2;
+        QTest::newRow("Enter") << 2;
     }
     void addressEntryInTheDialog()
     {
@@ -176,6 +199,7 @@ private slots:
         w->editor().image[95] = 8;
         w->showdata();
         QString shownWhileTyping;
+        bool closedByEnter = false;
         QVERIFY(openAndRun(3, [&] {
             auto *adresse = inDialog<QLineEdit>("adresse");
             QTest::mouseClick(adresse, Qt::LeftButton);
@@ -184,12 +208,15 @@ private slots:
             dialog()->update(); // a repaint must not throw the typing away
             QApplication::processEvents();
             shownWhileTyping = adresse->text();
-            if (closing == 2) QTest::keyClick(adresse, Qt::Key_Return);
-            if (closing == 1)
+            if (closing == 2)
+                QTest::keyClick(adresse, Qt::Key_Return);
+            else if (closing == 1)
                 dialog()->close();
             else
                 QTest::mouseClick(inDialog<QWidget>("Button1"), Qt::LeftButton);
+            closedByEnter = closing == 2 && !dialog()->isVisible();
         }));
+        QCOMPARE(closedByEnter, closing == 2);
         QCOMPARE(shownWhileTyping, QStringLiteral("300"));
         QCOMPARE(readAddress(w->editor().image, 20), qint64(255));
         QCOMPARE(w->beepCount(), 1);

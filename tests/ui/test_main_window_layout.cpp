@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QWindow>
 #include <QtTest>
 
 using namespace morvi;
@@ -30,7 +31,8 @@ private slots:
     void window()
     {
         QCOMPARE(w->objectName(), QStringLiteral("FMorvi"));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Konfiguration Sender (max. 16-Tasten) "));
+        // The title the window system shows; the mark of changed edits is not there.
+        QCOMPARE(w->windowHandle()->title(), QStringLiteral("Konfiguration Sender (max. 16-Tasten) "));
         const QWidget *client = w->centralWidget();
         QCOMPARE(client->width(), 943);
         QCOMPARE(client->height() + w->statusBar()->height(), 634);
@@ -164,7 +166,7 @@ private slots:
         QStringList titles;
         for (QAction *a : w->menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"&Datei", "&Kommunikation", "&Typ (momentan: normal)", "    S&ystem    ", " ",
+        QCOMPARE(titles, (QStringList{"&Datei", "&Bearbeiten", "&Kommunikation", "&Typ (momentan: normal)", "    S&ystem    ", " ",
                                       "&Hilfe"}));
         QStringList typeItems;
         for (QAction *a : w->findChild<QMenu *>("MTyp")->actions())
