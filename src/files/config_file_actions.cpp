@@ -51,10 +51,15 @@ void ConfigFileActions::setOpenFileName(const QString &name)
 std::optional<QString> ConfigFileActions::runDialog(const FileDialogRequest &request)
 {
     auto path = dialogs_.choose(request);
+    if (path) chosen(*path);
+    return path;
+}
+
+void ConfigFileActions::chosen(const QString &path)
+{
     // Like the standard dialogs elsewhere, a choice moves the current
     // directory, which the settings file remembers at exit.
-    if (path) QDir::setCurrent(QFileInfo(*path).absolutePath());
-    return path;
+    QDir::setCurrent(QFileInfo(path).absolutePath());
 }
 
 void ConfigFileActions::BuildFile()
@@ -127,11 +132,13 @@ void ConfigFileActions::DateiGeladen()
     }
 }
 
-bool ConfigFileActions::Laden1Click()
+bool ConfigFileActions::Laden1Click(const QString &recentPath)
 {
     bool loaded = false;
     try {
-        const auto path = runDialog(openRequest(openFileName_));
+        if (!recentPath.isEmpty()) chosen(recentPath);
+        const auto path =
+            recentPath.isEmpty() ? runDialog(openRequest(openFileName_)) : std::optional<QString>(recentPath);
         if (!path) {
             reporter_.showinfo("\"Datei Laden\" abgebrochen", colour::red, option::block);
         } else {

@@ -34,7 +34,9 @@ public:
 
     // Each returns whether the image and the file now hold the same configuration.
     bool Speichern1Click();
-    bool Laden1Click();
+    // Loads the file chosen in the open dialog, or recentPath as if it had
+    // been chosen there (a file from the recent list).
+    bool Laden1Click(const QString &recentPath = {});
     // Reads the file the open dialog names into the image and reports; the
     // image changes only when all 128 image lines are valid.
     void DateiGeladen();
@@ -58,6 +60,8 @@ public:
 
 private:
     std::optional<QString> runDialog(const FileDialogRequest &request);
+    // A path chosen: its folder becomes the current directory.
+    static void chosen(const QString &path);
 
     Editor &editor_;
     Reporter &reporter_;
