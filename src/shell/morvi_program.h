@@ -51,6 +51,7 @@ public:
     link::SerialLink &serial() { return links_->serial(); }
     link::Transfer &transfer() { return links_->transfer(); }
     link::UsbLink &usb() { return links_->usb(); }
+    link::UsbExchange &exchange() { return links_->exchange(); }
     const QStringList &memo1() const { return Memo1; }
     const QString &settingsFilePath() const { return SettingsFilePath; }
 
