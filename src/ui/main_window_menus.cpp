@@ -102,6 +102,9 @@ void TFMorvi::setRecentFiles(const QStringList &paths)
 
 void TFMorvi::showRecentFiles()
 {
+    // The list is rebuilt by what its items start, which would delete the item
+    // still being triggered: that runs once the menu is done with it.
+    const auto queue = [this](auto f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
     recentMenu_->clear();
     for (qsizetype i = 0; i < recentFiles_.size(); ++i) {
         const QString path = recentFiles_[i];
@@ -114,14 +117,15 @@ void TFMorvi::showRecentFiles()
         item->setStatusTip(path);
         // A file that is gone is shown greyed rather than dropped: its folder may come back (a USB stick).
         item->setEnabled(file.isFile());
-        connect(item, &QAction::triggered, this, [this, path] { emit recentFileChosen(path); });
+        connect(item, &QAction::triggered, this,
+                [this, path, queue] { queue([this, path] { emit recentFileChosen(path); }); });
     }
     if (recentFiles_.isEmpty()) recentMenu_->addAction(QStringLiteral("(keine)"))->setEnabled(false);
     recentMenu_->addSeparator();
     QAction *clear = recentMenu_->addAction(QStringLiteral("Liste &leeren"));
     clear->setObjectName(QStringLiteral("MZuletztLeeren"));
     clear->setEnabled(!recentFiles_.isEmpty());
-    connect(clear, &QAction::triggered, this, &TFMorvi::recentFilesCleared);
+    connect(clear, &QAction::triggered, this, [this, queue] { queue([this] { emit recentFilesCleared(); }); });
 }
 
 } // namespace morvi::ui

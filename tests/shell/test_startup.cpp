@@ -253,13 +253,11 @@ private slots:
                                        "&3 weg.txc  (" + folder + ") (grau)", "Liste &leeren"}));
         QTest::keyClick(recent, Qt::Key_2);
         QTRY_VERIFY(!recent->isVisible());
-        QCOMPARE(w.findChild<QLineEdit *>("codelength")->text(), QStringLiteral(" 16"));
+        QTRY_COMPARE(w.findChild<QLineEdit *>("codelength")->text(), QStringLiteral(" 16"));
         QCOMPARE(w.link().fileName, b);
 
         chooseFromDateiMenu(w, {Qt::Key_Z, Qt::Key_L});
-        chooseFromDateiMenu(w, {Qt::Key_Z}, recent);
-        QCOMPARE(shown(), (QStringList{"(keine) (grau)", "Liste &leeren (grau)"}));
-        QTest::keyClick(recent, Qt::Key_Escape);
+        QTRY_COMPARE(shown(), (QStringList{"(keine) (grau)", "Liste &leeren (grau)"}));
         w.close();
         QVERIFY(!files::readLinesFile(dir.filePath("morvi-extras.ini")).value_or(QStringList{}).join("").contains("zuletzt"));
     }
