@@ -5,6 +5,7 @@
 #include "config_file.h"
 #include "config_sheet.h"
 #include "design_fonts.h"
+#include "config_findings.h"
 #include "config_summary.h"
 #include "console_reporter.h"
 #include "device_session.h"
@@ -37,7 +38,9 @@ Befehle:
   program DATEI.txc [--port COMn | --adapter] [--yes]
                         Konfiguration in den Sender programmieren, mit
                         Rücklese-Prüfung; fragt vorher, außer mit --yes
-                        (ohne Terminal an der Eingabe nur mit --yes)
+                        (ohne Terminal an der Eingabe nur mit --yes);
+                        nennt vor der Frage, was im Sender womöglich nicht
+                        wie gedacht arbeitet (mit --yes als Warnung)
   restore SICHERUNG.txc [--port COMn | --adapter] [--yes]
                         eine Sicherung genau so zurückschreiben, wie sie
                         gespeichert ist (Bytes 0 bis 125 mit ihrer
@@ -51,7 +54,8 @@ Befehle:
                         "stimmt überein", wenn sie gleich sind
   show DATEI.txc [--json]
                         die ganze Konfiguration als Text: jedes Feld mit
-                        seinem Wert, jede Taste mit Klasse und Adresse
+                        seinem Wert, jede Taste mit Klasse und Adresse,
+                        dazu die Befunde der Prüfung vor dem Programmieren
   sheet DATEI.txc -o BLATT.pdf
                         das Konfigurationsblatt als PDF: eine A4-Seite mit
                         der Tastenmatrix wie im Fenster, jedem Parameter und
@@ -234,15 +238,24 @@ int show(const Arguments &args, QTextStream &out, QTextStream &err)
     const auto editor = loadConfiguration(args.positional[1], err);
     if (!editor) return fileError;
     const auto lines = summarize(*editor);
+    // What programming would point out, after the fields: one line (entry) per finding.
+    const auto findings = checkConfiguration(*editor, storedSendBoxes(editor->image));
     if (args.json) {
         QJsonArray array;
         for (const SummaryLine &l : lines)
             array.append(QJsonObject{{"name", q(l.name)}, {"label", q(l.label)}, {"value", q(l.value)}});
+        for (const ConfigFinding &f : findings)
+            array.append(QJsonObject{{"name", QStringLiteral("befund:") + QString::fromLatin1(findingName(f.kind))},
+                                     {"label", QStringLiteral("Befund")},
+                                     {"value", q(f.text)},
+                                     {"fix", q(f.fix)}});
         out << QJsonDocument(array).toJson(QJsonDocument::Indented);
         return success;
     }
     for (const SummaryLine &l : lines)
         out << (q(l.label) + QLatin1Char(':')).leftJustified(48) << ' ' << q(l.value) << '\n';
+    for (const ConfigFinding &f : findings)
+        out << QStringLiteral("Befund:").leftJustified(48) << ' ' << q(findingLine(f)) << '\n';
     return success;
 }
 
@@ -409,7 +422,7 @@ int verify(const Arguments &args, QTextStream &out, QTextStream &err)
     // (restore, and what read saves) or completed as program completes it.
     const ConfigImage stored = file->image;
     ConsoleReporter quiet(err);
-    file->makeEDATA({flagOf(file->image, FlagBox::CBzyk), file->image[offset::maxSendCount] != 0}, quiet);
+    file->makeEDATA(storedSendBoxes(file->image), quiet);
     file->image[offset::imageChecksum] = file->calculatechecksum(quiet);
     Editor transmitter;
     ConfigImage memory;

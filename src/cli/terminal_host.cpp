@@ -19,11 +19,15 @@ TerminalHost::TerminalHost(const Editor &editor, QTextStream &err, bool assumeYe
 
 SendBoxes TerminalHost::sendBoxes() const
 {
-    return {flagOf(editor_.image, FlagBox::CBzyk), editor_.image[offset::maxSendCount] != 0};
+    return storedSendBoxes(editor_.image);
 }
 
-bool TerminalHost::confirm(const std::string &question, bool /*noByDefault*/)
+bool TerminalHost::confirm(const std::string &question, bool /*noByDefault*/,
+                           const std::vector<ConfigFinding> &findings)
 {
+    for (const ConfigFinding &f : findings)
+        err_ << (assumeYes_ ? "Warnung: " : "Befund: ") << QString::fromStdString(findingLine(f)) << '\n';
+    err_.flush();
     if (assumeYes_) return true;
     err_ << QString::fromStdString(question) << " [j/N] ";
     err_.flush();

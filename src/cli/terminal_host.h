@@ -32,8 +32,11 @@ public:
     SendBoxes sendBoxes() const override;
     void showdata() override {}
     void applyDerivedState(const DerivedState &) override {}
-    // The terminal's "[j/N]" answers no on a bare Enter, whatever the default asked for.
-    bool confirm(const std::string &question, bool noByDefault) override;
+    // The terminal's "[j/N]" answers no on a bare Enter, whatever the default
+    // asked for. The findings come first, one line each; with --yes they are
+    // warnings and the run goes on.
+    bool confirm(const std::string &question, bool noByDefault,
+                 const std::vector<ConfigFinding> &findings) override;
     // One transfer per process: there are no edits to keep.
     bool mayDiscardEdits() override { return true; }
     void setFocus(Button) override {}

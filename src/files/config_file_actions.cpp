@@ -51,10 +51,15 @@ void ConfigFileActions::setOpenFileName(const QString &name)
 std::optional<QString> ConfigFileActions::runDialog(const FileDialogRequest &request)
 {
     auto path = dialogs_.choose(request);
+    if (path) chosen(*path);
+    return path;
+}
+
+void ConfigFileActions::chosen(const QString &path)
+{
     // Like the standard dialogs elsewhere, a choice moves the current
     // directory, which the settings file remembers at exit.
-    if (path) QDir::setCurrent(QFileInfo(*path).absolutePath());
-    return path;
+    QDir::setCurrent(QFileInfo(path).absolutePath());
 }
 
 void ConfigFileActions::BuildFile()
@@ -127,8 +132,12 @@ void ConfigFileActions::DateiGeladen()
     }
 }
 
-bool ConfigFileActions::Laden1Click()
+bool ConfigFileActions::Laden1Click(const QString &recentPath)
 {
+    if (!recentPath.isEmpty()) {
+        chosen(recentPath);
+        return loadPath(recentPath);
+    }
     return load([this] { return runDialog(openRequest(openFileName_)); });
 }
 

@@ -37,7 +37,9 @@ public:
 
     // Each returns whether the image and the file now hold the same configuration.
     bool Speichern1Click();
-    bool Laden1Click();
+    // Loads the file chosen in the open dialog, or recentPath as if it had
+    // been chosen there (a file from the recent list).
+    bool Laden1Click(const QString &recentPath = {});
     // Loads the file at path as "Laden" loads the file chosen (a backup, from the list of backups).
     bool loadPath(const QString &path);
     // "Vergleichen mit Datei…": the file chosen in an open dialog, read as a
@@ -75,6 +77,8 @@ private:
     // The load, with the file named by choose (the open dialog, or a path given).
     bool load(const std::function<std::optional<QString>()> &choose);
     std::optional<QString> runDialog(const FileDialogRequest &request);
+    // A path chosen: its folder becomes the current directory.
+    static void chosen(const QString &path);
 
     Editor &editor_;
     Reporter &reporter_;

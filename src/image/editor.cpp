@@ -25,9 +25,14 @@ void Editor::resetImage()
     image[offset::digitTimeout] = 25;
 }
 
+SendBoxes storedSendBoxes(const ConfigImage &image)
+{
+    return {image.bit(offset::modeFlags, modebit::cyclicSend), image[offset::maxSendCount] != 0};
+}
+
 void cyclicSendWarning(const SendBoxes &boxes, Reporter &reporter)
 {
-    if (!boxes.cyclicSend || boxes.sendLimit) return;
+    if (!cyclicWithoutLimit(boxes)) return;
     reporter.showinfo(
         "ACHTUNG!!!: wenn \"zykl. Sendung\" aktiviert ist, dann muss auch \"max-TX-Anz\" eingestellt sein!\"",
         colour::red, option::block);

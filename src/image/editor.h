@@ -76,6 +76,10 @@ private:
     EditorState unchanged_;
 };
 
+// Cyclic sending without a maximum send count: a held key never stops sending.
+constexpr bool cyclicWithoutLimit(const SendBoxes &boxes) { return boxes.cyclicSend && !boxes.sendLimit; }
+// The boxes as an image stores them, where no window holds them (a file, morvi-cli).
+SendBoxes storedSendBoxes(const ConfigImage &image);
 // Warns when cyclic sending is on without a maximum send count.
 void cyclicSendWarning(const SendBoxes &boxes, Reporter &reporter);
 

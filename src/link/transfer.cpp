@@ -78,14 +78,14 @@ void Transfer::setWaitstates(const int *waitstates) { serial_->setWaitstates(wai
 void Transfer::LeseButtonClick()
 {
     // Both questions come before anything is cut off: the run goes on while they are open.
-    if (programming() && !host_.confirm(abandonForReadQuestion, /*noByDefault=*/true)) return;
+    if (programming() && !host_.confirm(abandonForReadQuestion, /*noByDefault=*/true, {})) return;
     if (!host_.mayDiscardEdits()) return;
     start(Run::plainRead);
 }
 
 void Transfer::readForComparison(Editor &into)
 {
-    if (programming() && !host_.confirm(abandonForReadQuestion, /*noByDefault=*/true)) return;
+    if (programming() && !host_.confirm(abandonForReadQuestion, /*noByDefault=*/true, {})) return;
     start(Run::plainRead, false, &into);
 }
 
@@ -102,7 +102,9 @@ void Transfer::ProgButtonClick()
     std::copy_n(editor_.image.bytes().begin(), programmedBytes, next.begin());
     if (!running) sendcopy_ = next;
 
-    if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/false)) {
+    // What will not work as meant is said with the question, and makes "Nein" the default.
+    const std::vector<ConfigFinding> findings = checkConfiguration(editor_, host_.sendBoxes());
+    if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/!findings.empty(), findings)) {
         // With a run still going, a line about a cancelled programming would read as its end.
         if (!running)
             reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
@@ -119,8 +121,10 @@ bool Transfer::restoreBackup(const ConfigImage &backup)
 {
     std::array<std::uint8_t, programmedBytes> bytes{};
     std::copy_n(backup.bytes().begin(), programmedBytes, bytes.begin());
-    // A running run keeps its own copy until the new one is confirmed.
-    if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/false)) {
+    // A running run keeps its own copy until the new one is confirmed. The
+    // backup is what the transmitter held before: it is put back as it was,
+    // without findings about choices nobody is making now.
+    if (!host_.confirm("Gerätekonfiguration überschreiben?", /*noByDefault=*/false, {})) {
         if (!programming())
             reporter_.showinfo("\"Gerät programmieren\" vom Anwender abgebrochen!", colour::red, option::block);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config_findings.h"
 #include "editor.h"
 
 #include <string>
@@ -21,8 +22,11 @@ public:
     virtual void showdata() = 0;
     // Applies what readEDATA left to the window (send-limit box, Normal caption).
     virtual void applyDerivedState(const DerivedState &derived) = 0;
-    // Modal Yes/No question; true only for Yes. With noByDefault, Enter answers "Nein".
-    virtual bool confirm(const std::string &question, bool noByDefault) = 0;
+    // Modal Yes/No question; true only for Yes. With noByDefault, Enter
+    // answers "Nein". The findings of the configuration about to be
+    // programmed are shown with the question, above it.
+    virtual bool confirm(const std::string &question, bool noByDefault,
+                         const std::vector<ConfigFinding> &findings) = 0;
     // Whether a read may replace the editor's unsaved edits; the window asks.
     virtual bool mayDiscardEdits() = 0;
     virtual void setFocus(Button button) = 0;

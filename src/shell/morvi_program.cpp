@@ -1,7 +1,6 @@
 #include "morvi_program.h"
 
 #include "qt_file_dialogs.h"
-#include "usb_choice_file.h"
 
 #include "backup_folder_check.h"
 #include "backup_list.h"
@@ -112,14 +111,16 @@ void MorviProgram::wireMenus()
     connect(&main, &TFMorvi::readRequested, this, [this] { transfer().LeseButtonClick(); });
     connect(&main, &TFMorvi::fastUsbChosen, this, [this](bool fast) { links_->exchange().setFast(fast); });
     connect(&main, &TFMorvi::programRequested, this, [this] { transfer().ProgButtonClick(); });
-    connect(&main, &TFMorvi::loadRequested, this, [this] {
-        if (!fmorvi_->mayDiscardEdits() || !fileActions_->Laden1Click()) return;
-        fmorvi_->recordStep(ui::loadStepName);
-        fmorvi_->markUnchanged();
+    connect(&main, &TFMorvi::loadRequested, this, [this] { load(); });
+    connect(&main, &TFMorvi::recentFileChosen, this, [this](const QString &path) { load(path); });
+    connect(&main, &TFMorvi::recentFilesCleared, this, [this] {
+        extras_.recentFiles.clear();
+        fmorvi_->setRecentFiles(extras_.recentFiles);
     });
     main.setSave([this] {
         if (!fileActions_->Speichern1Click()) return false;
         fmorvi_->markUnchanged();
+        rememberFile();
         return true;
     });
     connect(&main, &TFMorvi::saveRequested, this, [this] { fmorvi_->save(); });
@@ -229,6 +230,20 @@ void MorviProgram::showComparison(const Editor &other, const QString &otherName)
     comparison_->activateWindow();
 }
 
+void MorviProgram::load(const QString &recentPath)
+{
+    if (!fmorvi_->mayDiscardEdits() || !fileActions_->Laden1Click(recentPath)) return;
+    fmorvi_->recordStep(ui::loadStepName);
+    fmorvi_->markUnchanged();
+    rememberFile();
+}
+
+void MorviProgram::rememberFile()
+{
+    files::addRecentFile(extras_.recentFiles, QFileInfo(fileActions_->configName()).absoluteFilePath());
+    fmorvi_->setRecentFiles(extras_.recentFiles);
+}
+
 void MorviProgram::FormCreate()
 {
     ui::TFMorvi &main = *fmorvi_;
@@ -255,7 +270,9 @@ void MorviProgram::inittimerTimer()
     // A missing or broken file keeps what was read before the fault.
     files::readSettingsFile(SettingsFilePath, settings, Memo1);
     applySettings(settings);
-    main.fastUsbItem()->setChecked(files::readFastUsbChoice(besideSettings(files::usbChoiceFileName)));
+    extras_ = files::readSettingsExtras(SettingsFilePath);
+    main.fastUsbItem()->setChecked(extras_.fastUsb.value_or(false));
+    main.setRecentFiles(extras_.recentFiles);
     main.markSelectedPort();
     fileActions_->setOpenFileName(files::startFileName);
     main.select_normal();
@@ -341,7 +358,8 @@ void MorviProgram::FormClose()
         // Closing before the delayed initialisation has nowhere to write the settings.
         if (SettingsFilePath.isEmpty()) return;
         files::writeSettingsFile(SettingsFilePath, currentSettings(), fmorvi_->linkStatusText(), Memo1);
-        files::writeFastUsbChoice(besideSettings(files::usbChoiceFileName), fmorvi_->fastUsbItem()->isChecked());
+        extras_.fastUsb = fmorvi_->fastUsbItem()->isChecked();
+        files::writeSettingsExtras(SettingsFilePath, extras_);
     } catch (...) {
         // Shutting down goes on whatever failed; nothing is reported.
     }
@@ -367,9 +385,12 @@ void MorviProgram::showdata()
     if (kind == Kind::success || kind == Kind::checksumError) fmorvi_->markUnchanged();
 }
 
-bool MorviProgram::confirm(const std::string &question, bool noByDefault)
+bool MorviProgram::confirm(const std::string &question, bool noByDefault, const std::vector<ConfigFinding> &findings)
 {
-    return fmorvi_->confirm(QString::fromStdString(question), noByDefault);
+    QStringList lines;
+    for (const ConfigFinding &f : findings)
+        lines << QString::fromStdString(findingLine(f));
+    return fmorvi_->confirm(QString::fromStdString(question), noByDefault, lines);
 }
 
 bool MorviProgram::mayDiscardEdits() { return fmorvi_->mayDiscardEdits(); }

@@ -5,6 +5,7 @@
 #include "device_links.h"
 #include "transfer_host.h"
 #include "config_file_host.h"
+#include "settings_extras.h"
 #include "settings_file.h"
 #include "sheet_commands.h"
 #include "signal_watch.h"
@@ -54,6 +55,7 @@ public:
     link::SerialLink &serial() { return links_->serial(); }
     link::Transfer &transfer() { return links_->transfer(); }
     link::UsbLink &usb() { return links_->usb(); }
+    link::UsbExchange &exchange() { return links_->exchange(); }
     const QStringList &memo1() const { return Memo1; }
     const QString &settingsFilePath() const { return SettingsFilePath; }
 
@@ -79,6 +81,11 @@ private:
     QString editorSourceName() const;
     // "Sicherungen…": the list, brought up to date, with the backup at path chosen.
     void showBackups(const QString &path);
+    // "Laden", or a file of the recent list when recentPath is given: the same
+    // question about unsaved edits, the same load.
+    void load(const QString &recentPath = {});
+    // A file loaded or saved goes to the top of the recent list.
+    void rememberFile();
     void setPortName(const QString &name);
     // The port mapping and the choice of USB exchange lie beside the settings file.
     QString besideSettings(const char *fileName) const;
@@ -98,7 +105,7 @@ private:
     void showdata() override;
 
     // What the transfers need from the main window (besides the above).
-    bool confirm(const std::string &question, bool noByDefault) override;
+    bool confirm(const std::string &question, bool noByDefault, const std::vector<ConfigFinding> &findings) override;
     bool mayDiscardEdits() override;
     void setFocus(Button button) override;
     void showPanProg(bool visible) override;
@@ -115,6 +122,8 @@ private:
     QTimer inittimer_;
     QString SettingsFilePath;
     QString SavedComNumber;
+    // What is kept beside the settings file: the fast choice and the recent files.
+    files::SettingsExtras extras_;
     QString adapterLibrary_; // empty: the system's
     // Main window, help window, system dialog: the position read at start-up
     // and the one they were shown at.

@@ -92,11 +92,20 @@ void TFMorvi::setPhaseProgress(int percent) { gauge_->setProgress(percent); }
 
 void TFMorvi::showTotalProgress(bool shown) { gaugeGesamt_->setVisible(shown); }
 void TFMorvi::setTotalProgress(int percent) { gaugeGesamt_->setValue(percent); }
-bool TFMorvi::confirm(const QString &question, bool noByDefault)
+bool TFMorvi::confirm(const QString &question, bool noByDefault, const QStringList &findings)
 {
     if (confirm_) return confirm_(question);
-    return QMessageBox::question(this, QApplication::applicationName(), question, QMessageBox::Yes | QMessageBox::No,
-                                 noByDefault ? QMessageBox::No : QMessageBox::NoButton) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("confirmBox"));
+    if (!findings.isEmpty()) {
+        box.setIcon(QMessageBox::Warning);
+        box.setText(QStringLiteral("Das wird im Sender womöglich nicht wie gedacht arbeiten:\n\n• ") +
+                    findings.join(QStringLiteral("\n• ")));
+        box.setInformativeText(question);
+    }
+    if (noByDefault) box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TFMorvi::focusLeseButton() { leseButton_->setFocus(); }

@@ -7,6 +7,7 @@
 #include "reporter.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -125,8 +126,9 @@ public:
     void setPhaseProgress(int percent);
     void showTotalProgress(bool shown);
     void setTotalProgress(int percent);
-    // A modal Yes/No question of a transfer; with noByDefault, Enter answers "Nein".
-    bool confirm(const QString &question, bool noByDefault);
+    // A modal Yes/No question of a transfer; with noByDefault, Enter answers
+    // "Nein". Findings, one line each, stand above the question.
+    bool confirm(const QString &question, bool noByDefault, const QStringList &findings = {});
     // Answers those questions instead of the box, so tests can; empty puts the box back.
     void setConfirm(std::function<bool(const QString &)> ask) { confirm_ = std::move(ask); }
     void focusLeseButton();
@@ -147,6 +149,8 @@ public:
     void hideRs232TypeItem();
     // "schnelle USB-Übertragung": checked chooses the adapter's fast exchange.
     QAction *fastUsbItem() const { return fastUsbItem_; }
+    // "Datei → Zuletzt geöffnet": the files, newest first; missing ones are greyed.
+    void setRecentFiles(const QStringList &paths);
     QString urladdCaption() const;
     QString firmwareText() const;
     // The link indicator, status panel 0.
@@ -174,6 +178,8 @@ signals:
     void compareTransmitterRequested();
     // "Sicherungen…", or the link after a backup line: path is the backup to choose, or empty.
     void backupsRequested(const QString &path);
+    void recentFileChosen(const QString &path);
+    void recentFilesCleared();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -205,6 +211,7 @@ private:
     void showKeyMatrix();
     void showTypeAndPanels();
     void showLinkState();
+    void showRecentFiles();
 
     Editor editor_;
     LinkStatus link_;
@@ -264,6 +271,8 @@ private:
     QAction *mTypDirekt_ = nullptr;
     QAction *mWaitstates_ = nullptr;
     QAction *fastUsbItem_ = nullptr;
+    QMenu *recentMenu_ = nullptr;
+    QStringList recentFiles_;
     QAction *mTypRs232_ = nullptr;
     QAction *undoItem_ = nullptr;
     QAction *redoItem_ = nullptr;

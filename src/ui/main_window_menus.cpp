@@ -3,6 +3,8 @@
 #include "main_window.h"
 
 #include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 
 namespace morvi::ui {
@@ -21,6 +23,10 @@ void TFMorvi::buildMenu()
 
     QMenu *datei = named(bar->addMenu(QStringLiteral("&Datei")), QStringLiteral("MDatei"));
     command(action(datei, QStringLiteral("Laden1"), QStringLiteral("&Laden")), &TFMorvi::loadRequested);
+    recentMenu_ = named(datei->addMenu(QStringLiteral("&Zuletzt geöffnet")), QStringLiteral("MZuletzt"));
+    // A file moved or deleted since is seen when the menu opens, not only at start.
+    connect(recentMenu_, &QMenu::aboutToShow, this, [this] { showRecentFiles(); });
+    showRecentFiles();
     command(action(datei, QStringLiteral("Speichern1"), QStringLiteral("&Speichern")), &TFMorvi::saveRequested);
     datei->addSeparator()->setObjectName(QStringLiteral("NVergleich"));
     command(action(datei, QStringLiteral("MVergleichDatei"), QStringLiteral("&Vergleichen mit Datei…")),
@@ -69,8 +75,14 @@ void TFMorvi::buildMenu()
     }
     mWaitstates_ = action(mKommunikation_, QStringLiteral("Mwaitstates"), QStringLiteral("&waitstates="));
     command(mWaitstates_, &TFMorvi::waitstatesRequested);
-    fastUsbItem_ = action(mKommunikation_, QStringLiteral("MschnellUSB"), QStringLiteral("schnelle &USB-Übertragung"));
+
+    // The adapter's own menu stays enabled while the adapter is in use, when
+    // "Kommunikation" is greyed and the choice matters; each run takes the
+    // choice as it stands at its start.
+    QMenu *adapter = named(bar->addMenu(QStringLiteral("USB-&Adapter")), QStringLiteral("MAdapter"));
+    fastUsbItem_ = action(adapter, QStringLiteral("MschnellUSB"), QStringLiteral("schnelle &USB-Übertragung"));
     fastUsbItem_->setCheckable(true);
+    fastUsbItem_->setStatusTip(QStringLiteral("gilt ab der nächsten Übertragung über den USB-Adapter"));
     connect(fastUsbItem_, &QAction::toggled, this, &TFMorvi::fastUsbChosen);
 
     mTyp_ = named(bar->addMenu(QStringLiteral("&Typ")), QStringLiteral("MTyp"));
@@ -103,6 +115,40 @@ void TFMorvi::buildMenu()
     command(help, &TFMorvi::helpRequested);
     command(action(hilfe, QStringLiteral("MVerbindung"), QStringLiteral("&Verbindung prüfen…")),
             &TFMorvi::checkRequested);
+}
+
+void TFMorvi::setRecentFiles(const QStringList &paths)
+{
+    recentFiles_ = paths;
+    showRecentFiles();
+}
+
+void TFMorvi::showRecentFiles()
+{
+    // The list is rebuilt by what its items start, which would delete the item
+    // still being triggered: that runs once the menu is done with it.
+    const auto queue = [this](auto f) { QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection); };
+    recentMenu_->clear();
+    for (qsizetype i = 0; i < recentFiles_.size(); ++i) {
+        const QString path = recentFiles_[i];
+        const QFileInfo file(path);
+        QString shown = file.fileName() + QStringLiteral("  (") + QDir::toNativeSeparators(file.absolutePath()) +
+                        QLatin1Char(')');
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction *item = recentMenu_->addAction(QStringLiteral("&%1 ").arg(i + 1) + shown);
+        item->setObjectName(QStringLiteral("MZuletzt%1").arg(i + 1));
+        item->setStatusTip(path);
+        // A file that is gone is shown greyed rather than dropped: its folder may come back (a USB stick).
+        item->setEnabled(file.isFile());
+        connect(item, &QAction::triggered, this,
+                [this, path, queue] { queue([this, path] { emit recentFileChosen(path); }); });
+    }
+    if (recentFiles_.isEmpty()) recentMenu_->addAction(QStringLiteral("(keine)"))->setEnabled(false);
+    recentMenu_->addSeparator();
+    QAction *clear = recentMenu_->addAction(QStringLiteral("Liste &leeren"));
+    clear->setObjectName(QStringLiteral("MZuletztLeeren"));
+    clear->setEnabled(!recentFiles_.isEmpty());
+    connect(clear, &QAction::triggered, this, [this, queue] { queue([this] { emit recentFilesCleared(); }); });
 }
 
 } // namespace morvi::ui

@@ -91,6 +91,47 @@ private slots:
         QCOMPARE(lines.at(2).toObject().value("name").toString(), QStringLiteral("taste1"));
     }
 
+    // The check before programming: listed by show, said as warnings before a
+    // run with --yes (here one that cannot open its port); nothing for a sound file.
+    void findingsAreSaid_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // F: the file
+        QTest::addColumn<bool>("sound");            // F has nothing to find
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said"); // a regular expression, on stdout or stderr
+        const QString finding = "Tasten 2 und 3 \\(Festadresse\\) senden dieselbe Adresse 0\\. Abhilfe: jeder "
+                                "dieser Tasten eine eigene Adresse geben";
+        QTest::newRow("show") << QStringList{"show", "F"} << false << int(cli::success)
+                              << "\\nBefund: +" + finding + "\\n$";
+        QTest::newRow("show, sound file") << QStringList{"show", "F"} << true << int(cli::success) << "^(?!.*Befund)";
+        QTest::newRow("show --json") << QStringList{"show", "F", "--json"} << false << int(cli::success)
+                                     << "\"name\": \"befund:adresse-doppelt\"";
+        QTest::newRow("program --yes") << QStringList{"program", "F", "--yes", "--port", "COM9"} << false
+                                       << int(cli::linkError)
+                                       << "^Warnung: " + finding + "\\n(.|\\n)*Fehler beim Öffnen COM-Port COM9";
+    }
+    void findingsAreSaid()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, sound);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        const QString file = saved(QStringLiteral("findings.txc"), [sound](Editor &e) {
+            if (sound) return;
+            setOnlyClass(e.keyClassFlags[1], KeyClass::FixedFunction);
+            setOnlyClass(e.keyClassFlags[2], KeyClass::FixedFunction);
+        });
+        arguments.replaceInStrings(QRegularExpression("^F$"), file);
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        QCOMPARE(cli::run(arguments, outStream, errStream), status);
+        outStream.flush();
+        errStream.flush();
+        const QString text = arguments.contains("program") ? err : out;
+        QVERIFY2(text.contains(QRegularExpression(said, QRegularExpression::DotMatchesEverythingOption)),
+                 qPrintable(text));
+    }
+
     void errorsHaveTheirOwnStatus_data()
     {
         QTest::addColumn<QStringList>("arguments");

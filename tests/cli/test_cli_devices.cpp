@@ -448,7 +448,7 @@ private slots:
     // (answered "n"), nothing, or stdout a full device.
     void statusesMeanWhatTheySay_data()
     {
-        QTest::addColumn<QStringList>("arguments"); // F: the file to program or compare
+        QTest::addColumn<QStringList>("arguments"); // F: the file to program or compare; G: F with a finding
         QTest::addColumn<QString>("input");         // "tty n" or "none"
         QTest::addColumn<bool>("damaged");          // the transmitter's checksum is wrong
         QTest::addColumn<QString>("outputTo");
@@ -456,6 +456,10 @@ private slots:
         QTest::addColumn<QString>("said"); // on stdout or stderr
         QTest::newRow("confirmation declined")
             << QStringList{"program", "F"} << "tty n" << false << "" << 7 << "vom Anwender abgebrochen";
+        QTest::newRow("findings said with the question")
+            << QStringList{"program", "G"} << "tty n" << false << "" << 7
+            << "Befund: \"zykl. Sendung\" ohne \"max-TX-Anz\": eine festgehaltene Taste sendet ohne Ende. Abhilfe: "
+               "\"max-TX-Anz:\" auf der Seite \"Haupt-Parameter\" einschalten\n";
         QTest::newRow("no terminal, no --yes")
             << QStringList{"program", "F"} << "none" << false << "" << 2 << "nur mit --yes";
         QTest::newRow("stdout full") << QStringList{"show", "F", "--json"} << "none" << false << "/dev/full" << 3
@@ -486,6 +490,10 @@ private slots:
         file[95] = 24;
         if (damaged) memory[122] ^= 0x5A;
         QVERIFY(files::writeLinesFile(dir.filePath("F"), files::fileLines(file, {"COM2", "2.20"})));
+        ConfigImage withFinding = file;
+        withFinding.setBit(offset::modeFlags, modebit::cyclicSend, true);
+        withFinding[offset::maxSendCount] = 0;
+        QVERIFY(files::writeLinesFile(dir.filePath("G"), files::fileLines(withFinding, {"COM2", "2.20"})));
         const QStringList via = attach(false, memory);
         const QString folder = files::backupFolder();
         QDir(folder).removeRecursively();
@@ -504,6 +512,7 @@ private slots:
         }
         QStringList args = arguments;
         args.replaceInStrings(QRegularExpression("^F$"), dir.filePath("F"));
+        args.replaceInStrings(QRegularExpression("^G$"), dir.filePath("G"));
         cli.start(QStringLiteral(MORVI_CLI_PATH), args + via);
         QVERIFY(cli.waitForStarted());
         if (terminal >= 0) QCOMPARE(write(terminal, "n\n", 2), 2);

@@ -1,4 +1,5 @@
 #include "file_bench.h"
+#include "settings_extras.h"
 #include "settings_file.h"
 
 #include <QTemporaryDir>
@@ -162,6 +163,58 @@ private slots:
         QCOMPARE(back.portName, QStringLiteral("COM2"));
         QVERIFY(back.posMain == s.posMain && back.posHelp == s.posHelp && back.posSystem == s.posSystem);
         QCOMPARE(back.directory, s.directory);
+    }
+
+    // The extras file beside morvi.ini: the older morvi-usb.ini is read once
+    // (only when the extras file has no fast choice) and removed once the
+    // extras file is written; a damaged extras file keeps what can be read.
+    void extrasAndTheOlderUsbFile_data()
+    {
+        QTest::addColumn<QByteArray>("extras"); // null: no file
+        QTest::addColumn<QByteArray>("old");    // null: no file
+        QTest::addColumn<int>("fast");          // -1: no choice
+        QTest::addColumn<QStringList>("recent");
+        const QByteArray list = "zuletzt=/a/x.txc\r\nzuletzt=/b/y.txc\r\n";
+        QTest::newRow("neither") << QByteArray() << QByteArray() << -1 << QStringList{};
+        QTest::newRow("older file only, fast") << QByteArray() << QByteArray("schnell=1\r\n") << 1 << QStringList{};
+        QTest::newRow("older file only, standard") << list << QByteArray("schnell=0\r\n") << 0
+                                                   << QStringList{"/a/x.txc", "/b/y.txc"};
+        QTest::newRow("the extras file's choice wins") << "schnell=0\r\n" + list << QByteArray("schnell=1\r\n") << 0
+                                                       << QStringList{"/a/x.txc", "/b/y.txc"};
+        QTest::newRow("damaged extras file")
+            << QByteArray("\x01\x80\x81schnell=2\r\nzuletzt=\r\nzuletzt=/a/x.txc\r\n\x02") << QByteArray() << -1
+            << QStringList{"/a/x.txc"};
+        QByteArray tooMany;
+        for (int i = 1; i <= 10; ++i)
+            tooMany += "zuletzt=/f" + QByteArray::number(i) + ".txc\r\n";
+        QTest::newRow("more than eight, one twice") << "zuletzt=/f2.txc\r\n" + tooMany << QByteArray() << -1
+                                                    << QStringList{"/f2.txc", "/f1.txc", "/f3.txc", "/f4.txc",
+                                                                   "/f5.txc", "/f6.txc", "/f7.txc", "/f8.txc"};
+    }
+    void extrasAndTheOlderUsbFile()
+    {
+        QFETCH(QByteArray, extras);
+        QFETCH(QByteArray, old);
+        QFETCH(int, fast);
+        QFETCH(QStringList, recent);
+        const QString settings = root.filePath("morvi.ini");
+        QVERIFY(putFile(settings, "untouched\r\n"));
+        if (!extras.isNull()) QVERIFY(putFile(root.filePath(extrasFileName), extras));
+        if (!old.isNull()) QVERIFY(putFile(root.filePath(oldUsbChoiceFileName), old));
+
+        SettingsExtras read = readSettingsExtras(settings);
+        QCOMPARE(read.fastUsb.has_value() ? int(*read.fastUsb) : -1, fast);
+        QCOMPARE(read.recentFiles, recent);
+
+        addRecentFile(read.recentFiles, "/neu.txc");
+        QVERIFY(writeSettingsExtras(settings, read));
+        QVERIFY(!QFile::exists(root.filePath(oldUsbChoiceFileName)));
+        QCOMPARE(fileBytes(settings), QByteArray("untouched\r\n"));
+        const SettingsExtras back = readSettingsExtras(settings);
+        QCOMPARE(back.fastUsb, read.fastUsb);
+        QCOMPARE(back.recentFiles, (QStringList{"/neu.txc"} + recent).mid(0, recentFileCount));
+        for (const char *name : {"morvi.ini", extrasFileName})
+            QVERIFY(QFile::remove(root.filePath(name)));
     }
 
     void failedWriteKeepsTheOldFile_data()

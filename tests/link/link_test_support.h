@@ -77,7 +77,7 @@ struct RecordingHost : link::TransferHost, files::ConfigFileHost {
     SendBoxes sendBoxes() const override { return {}; }
     void showdata() override { ++refreshes; }
     void applyDerivedState(const DerivedState &d) override { derived.push_back(d); }
-    bool confirm(const std::string &question, bool) override
+    bool confirm(const std::string &question, bool, const std::vector<ConfigFinding> &) override
     {
         questions.push_back(question);
         if (onConfirm) onConfirm();

@@ -32,7 +32,7 @@ protected:
     void leave()
     {
         QFile::remove(dir.filePath("morvi.ini"));
-        QFile::remove(dir.filePath("morvi-usb.ini"));
+        QFile::remove(dir.filePath("morvi-extras.ini"));
         QDir::setCurrent(startDir);
     }
 

@@ -250,6 +250,56 @@ private slots:
         QVERIFY(!w.findChild<QWidget *>("PanProg")->isVisible());
     }
 
+    // The check before programming: its findings stand above the question and
+    // make "Nein" the default, so Enter declines; without findings the
+    // question is as it was and Enter programs.
+    void programmingQuestionShowsTheFindings_data()
+    {
+        QTest::addColumn<bool>("sameAddress"); // keys 1 and 2 green with address 0
+        QTest::newRow("two green keys with one address") << true;
+        QTest::newRow("nothing found") << false;
+    }
+    void programmingQuestionShowsTheFindings()
+    {
+        QFETCH(bool, sameAddress);
+        auto program = start();
+        ui::TFMorvi &w = program->FMorvi();
+        QTRY_VERIFY(!program->inittimer().isActive());
+        if (sameAddress)
+            for (const char *key : {"pan1", "pan2"})
+                QTest::mouseDClick(w.findChild<QWidget *>(key), Qt::LeftButton, {}, QPoint(55, 40));
+        QString text, informative;
+        QAbstractButton *byDefault = nullptr, *no = nullptr;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isActiveWindow() || !text.isEmpty()) return;
+            text = box->text();
+            informative = box->informativeText();
+            byDefault = box->defaultButton();
+            no = box->button(QMessageBox::No);
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        });
+        answerer.start(20);
+        QTest::mouseClick(w.findChild<QPushButton *>("ProgButton"), Qt::LeftButton);
+        QTRY_VERIFY(!text.isEmpty());
+        const QString info = w.findChild<QTextEdit *>("MInfo")->toPlainText();
+        if (sameAddress) {
+            QCOMPARE(text, QStringLiteral("Das wird im Sender womöglich nicht wie gedacht arbeiten:\n\n• Tasten 1 und 2 "
+                                          "(Festadresse) senden dieselbe Adresse 0. Abhilfe: jeder dieser Tasten eine "
+                                          "eigene Adresse geben"));
+            QCOMPARE(informative, QStringLiteral("Gerätekonfiguration überschreiben?"));
+            QCOMPARE(byDefault, no);
+            QVERIFY(info.contains("\"Gerät programmieren\" vom Anwender abgebrochen!"));
+        } else {
+            QCOMPARE(text, QStringLiteral("Gerätekonfiguration überschreiben?"));
+            QCOMPARE(informative, QString());
+            // The run starts; COM1 leads nowhere.
+            QVERIFY(!info.contains("vom Anwender abgebrochen"));
+            QVERIFY(info.contains("Fehler beim Öffnen COM-Port"));
+        }
+    }
+
     // A second start during a programming run asks with the run still going
     // ("Nein" is the default of the question before a read); only "Ja" cuts it off.
     void aSecondStartDuringProgrammingAsksFirst_data()

@@ -1,5 +1,6 @@
 // Start-up in its two stages, the settings it reads and writes, and shut-down.
 #include "main_window.h"
+#include "main_window_fixture.h"
 #include "german_dialogs.h"
 #include "fake_adapter.h"
 #include "program_start.h"
@@ -31,6 +32,21 @@ using namespace morvi;
 
 class StartupTest : public QObject, private test::ProgramStart {
     Q_OBJECT
+    // Opens "Datei" with Alt+D and types keys in it; waits until the menu is
+    // closed again, or until openMenu, when given, is open.
+    static void chooseFromDateiMenu(ui::TFMorvi &w, const QList<Qt::Key> &keys, QMenu *openMenu = nullptr)
+    {
+        auto *datei = w.findChild<QMenu *>("MDatei");
+        QTest::keyClick(&w, Qt::Key_D, Qt::AltModifier);
+        QTRY_VERIFY(datei->isVisible());
+        for (const Qt::Key key : keys)
+            QTest::keyClick(QApplication::activePopupWidget(), key);
+        if (openMenu)
+            QTRY_VERIFY(openMenu->isVisible());
+        else
+            QTRY_VERIFY(!datei->isVisible());
+    }
+
 private slots:
     void initTestCase() { QVERIFY(prepare()); }
     void init() { enter(); }
@@ -169,26 +185,84 @@ private slots:
         QVERIFY(program->FMorvi().findChild<QAction *>("COM21")->isChecked());
     }
 
-    // Chosen by keyboard in the "Kommunikation" menu, kept in a file of its own.
-    void fastUsbChoiceSurvivesARestart()
+    // Chosen by keyboard while the adapter is in use ("Kommunikation" is
+    // greyed then), taken by the exchange, kept beside the settings file.
+    void fastUsbChoiceWithTheAdapterInUse()
     {
-        for (const bool expected : {false, true, false}) {
-            auto program = start();
-            QTRY_VERIFY(!program->inittimer().isActive());
+        test::FakeAdapter fake(QStringLiteral(MORVI_FAKE_FTD2XX_PATH));
+        QVERIFY(fake.load());
+        fake.reset();
+        fake.add("QZK12345xyz");
+        for (const bool before : {false, true}) {
+            auto program = start(std::make_unique<test::ScriptedDialogs>(), serialLink(),
+                                 QStringLiteral(MORVI_FAKE_FTD2XX_PATH));
             ui::TFMorvi &w = program->FMorvi();
+            QTRY_VERIFY_WITH_TIMEOUT(program->usb().usbmode(), 5000);
+            QVERIFY(!w.findChild<QMenu *>("MKommunikation")->menuAction()->isEnabled());
             auto *item = w.findChild<QAction *>("MschnellUSB");
-            QCOMPARE(item->isChecked(), expected);
-            auto *menu = w.findChild<QMenu *>("MKommunikation");
-            QTest::keyClick(&w, Qt::Key_K, Qt::AltModifier);
+            QCOMPARE(item->isChecked(), before);
+            QCOMPARE(program->exchange().fast(), before);
+            auto *menu = w.findChild<QMenu *>("MAdapter");
+            QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
             QTRY_VERIFY(menu->isVisible());
             QTest::keyClick(menu, Qt::Key_U);
             QTRY_VERIFY(!menu->isVisible());
-            QCOMPARE(item->isChecked(), !expected);
+            QCOMPARE(item->isChecked(), !before);
+            QCOMPARE(program->exchange().fast(), !before);
             w.close();
-            QVERIFY(QFile::exists(dir.filePath("morvi-usb.ini")));
             // The settings file keeps its own lines.
             QCOMPARE(files::readLinesFile(dir.filePath("morvi.ini")).value_or(QStringList{}).size(), 13);
         }
+        QVERIFY(files::readLinesFile(dir.filePath("morvi-extras.ini")).value_or(QStringList{}).contains("schnell=0"));
+        fake.reset();
+    }
+
+    // Files loaded or saved are offered again after a restart, newest first;
+    // one that is gone is greyed; choosing one by keyboard loads it.
+    void recentFilesSurviveARestart()
+    {
+        const QString a = dir.filePath("a.txc"), b = dir.filePath("b.txc"), gone = dir.filePath("weg.txc");
+        {
+            auto script = std::make_unique<test::ScriptedDialogs>();
+            test::ScriptedDialogs *dialogs = script.get();
+            auto program = start(std::move(script));
+            ui::TFMorvi &w = program->FMorvi();
+            QTRY_VERIFY(!program->inittimer().isActive());
+            test::typeAndLeave(&w, "codelength", "24", "BlitzTime");
+            const std::array<std::pair<Qt::Key, QString>, 4> steps{
+                {{Qt::Key_S, gone}, {Qt::Key_S, a}, {Qt::Key_S, b}, {Qt::Key_L, a}}};
+            for (const auto &[key, path] : steps) {
+                if (path == b) test::typeAndLeave(&w, "codelength", "16", "BlitzTime");
+                dialogs->answers = {path};
+                chooseFromDateiMenu(w, {key});
+            }
+            QCOMPARE(dialogs->answers, QStringList());
+            QVERIFY(QFile::remove(gone));
+            w.close();
+        }
+        auto program = start();
+        ui::TFMorvi &w = program->FMorvi();
+        QTRY_VERIFY(!program->inittimer().isActive());
+        auto *recent = w.findChild<QMenu *>("MZuletzt");
+        const QString folder = QDir::toNativeSeparators(dir.path());
+        const auto shown = [recent] {
+            QStringList items;
+            for (QAction *item : recent->actions())
+                if (!item->isSeparator()) items << item->text() + (item->isEnabled() ? "" : " (grau)");
+            return items;
+        };
+        chooseFromDateiMenu(w, {Qt::Key_Z}, recent);
+        QCOMPARE(shown(), (QStringList{"&1 a.txc  (" + folder + ")", "&2 b.txc  (" + folder + ")",
+                                       "&3 weg.txc  (" + folder + ") (grau)", "Liste &leeren"}));
+        QTest::keyClick(recent, Qt::Key_2);
+        QTRY_VERIFY(!recent->isVisible());
+        QTRY_COMPARE(w.findChild<QLineEdit *>("codelength")->text(), QStringLiteral(" 16"));
+        QCOMPARE(w.link().fileName, b);
+
+        chooseFromDateiMenu(w, {Qt::Key_Z, Qt::Key_L});
+        QTRY_COMPARE(shown(), (QStringList{"(keine) (grau)", "Liste &leeren (grau)"}));
+        w.close();
+        QVERIFY(!files::readLinesFile(dir.filePath("morvi-extras.ini")).value_or(QStringList{}).join("").contains("zuletzt"));
     }
 
     // A start without the device shows "COM1 (f)"; the port survives the next start.

@@ -166,8 +166,9 @@ private slots:
         QStringList titles;
         for (QAction *a : w->menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"&Datei", "&Bearbeiten", "&Kommunikation", "&Typ (momentan: normal)", "    S&ystem    ", " ",
-                                      "&Hilfe"}));
+        QCOMPARE(titles, (QStringList{"&Datei", "&Bearbeiten", "&Kommunikation", "USB-&Adapter",
+                                      "&Typ (momentan: normal)",
+                                      "    S&ystem    ", " ", "&Hilfe"}));
         QStringList typeItems;
         for (QAction *a : w->findChild<QMenu *>("MTyp")->actions())
             if (a->isVisible()) typeItems << a->objectName();

@@ -58,7 +58,7 @@ struct Window : TransferHost {
     SendBoxes sendBoxes() const override { return {}; }
     void showdata() override {}
     void applyDerivedState(const DerivedState &) override {}
-    bool confirm(const std::string &, bool) override { return true; }
+    bool confirm(const std::string &, bool, const std::vector<ConfigFinding> &) override { return true; }
     bool mayDiscardEdits() override { return true; }
     void setFocus(Button) override {}
     void showPanProg(bool) override {}
