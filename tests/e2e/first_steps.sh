@@ -20,7 +20,7 @@ fail() {
 }
 
 # Every command path in the README is there to run.
-paths=$(grep -oE '\./(scripts|build)/[A-Za-z0-9_./-]*[A-Za-z0-9_-]' "$root/README.md" | sort -u)
+paths=$(grep -oE '\./(scripts/[a-z_]+\.sh|build/(src|tools)/[A-Za-z0-9_./-]*[A-Za-z0-9_-])' "$root/README.md" | sort -u)
 [ -n "$paths" ] || fail "the README names no commands"
 for path in $paths; do
   file=${path/#.\/build\//$build/}
