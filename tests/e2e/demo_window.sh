@@ -47,17 +47,16 @@ folder=$work/demo
 "$demo" --build-dir "$build" --dir "$folder" $mode >"$work/demo.out" 2>&1 &
 pid=$!
 main=$(window "^Konfiguration Sender \\(max\\. 16-Tasten\\) \$")
-# The delayed start-up, and over USB the adapter search a second after it.
-sleep 1
-[ "$mode" = --usb ] && sleep 1.5
-at=$(origin "$main")
-click "$at" 396 538 # "Auslesen"
 
-# Once the read is complete the save dialog offers "Sender_<date>.txc"; a save
-# made while it still runs is thrown away and tried again.
+# Once a read is complete the save dialog offers "Sender_<date>.txc". A save
+# made before (the delayed start-up or, over USB, the adapter search a second
+# after it still to come, the read still running) is thrown away and the read
+# clicked again, each time with a longer wait.
 saved=
-for _ in $(seq 30); do
-  sleep 1
+for attempt in $(seq 12); do
+  at=$(origin "$main") # the start-up may still move the window onto the screen
+  click "$at" 396 538 # "Auslesen"
+  sleep "$attempt"
   xdotool key --delay 60 alt+d s
   window "^Datei Speichern$" >/dev/null
   xdotool key Return
