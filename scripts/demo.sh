@@ -68,8 +68,10 @@ else
 fi
 # Without a display the window goes to a virtual X server, as with run.sh.
 display=()
+shown_display=
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  shown_display='xvfb-run -a -s "-screen 0 1280x1024x24" '
 fi
 
 if [ -n "$dry" ]; then
@@ -77,11 +79,11 @@ if [ -n "$dry" ]; then
   echo "demo folder: $folder"
   if [ -n "$usb" ]; then
     echo "write: $folder/morvi-usb.ini (schnell=$fast)"
-    echo "start: cd $folder && ${display[*]:+${display[*]} }$emulator --demo -- $morvi"
+    echo "start: cd $folder && $shown_display$emulator --demo -- $morvi"
   else
     echo "start: $emulator --demo (prints its pseudo-terminal /dev/pts/N)"
     echo "write: $folder/morvi-ports.ini (COM1=/dev/pts/N)"
-    echo "start: cd $folder && ${display[*]:+${display[*]} }$morvi"
+    echo "start: cd $folder && $shown_display$morvi"
     echo "end: the emulator when the window closes"
   fi
   exit 0
