@@ -70,8 +70,16 @@ void checkPort(const SystemView &view, const CheckInputs &inputs, int n, const P
     } else {
         facts << QStringLiteral("Zugriff erlaubt");
     }
-    const auto holders = view.holders(device);
+    // A pseudo-terminal is held by the program on its other side too; that
+    // one is the emulated transmitter Morvi is to talk to, not an obstacle.
+    std::vector<ProcessRef> holders;
+    std::vector<ProcessRef> counterparts;
+    for (const ProcessRef &p : view.holders(device))
+        (view.holdsPtyMaster(p.pid, device) ? counterparts : holders).push_back(p);
     const auto lock = view.lock(device);
+    if (!counterparts.empty())
+        facts << QStringLiteral("Pseudo-Terminal von %1 (PID %2): ein emulierter Sender")
+                     .arg(view.programName(counterparts.front()), QString::number(counterparts.front().pid));
     if (!holders.empty()) {
         problem(Mark::error, QStringLiteral("von %1 geöffnet").arg(who(holders.front())), stopRemedy(holders.front()));
     } else if (lock && lock->alive) {
@@ -82,7 +90,7 @@ void checkPort(const SystemView &view, const CheckInputs &inputs, int n, const P
             Mark::hint,
             QStringLiteral("veraltete Sperrdatei %1 (PID %2 läuft nicht mehr)").arg(lock->file).arg(lock->owner.pid),
             QStringLiteral("\"sudo rm %1\".").arg(lock->file));
-    } else {
+    } else if (counterparts.empty()) {
         facts << QStringLiteral("von keinem anderen Programm belegt");
     }
     if (const auto latency = view.latencyTimer(tty)) {

@@ -207,6 +207,31 @@ std::vector<ProcessRef> SystemView::holders(const QString &device) const
     return found;
 }
 
+bool SystemView::holdsPtyMaster(int pid, const QString &device) const
+{
+    const QString target = resolved(device);
+    if (!target.startsWith(QLatin1String("/dev/pts/"))) return false;
+    const QString index = baseName(target);
+    const QString fds = file(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString opened = linkTarget(fds + QLatin1Char('/') + fd);
+        if (opened != QLatin1String("/dev/ptmx") && opened != QLatin1String("/dev/pts/ptmx")) continue;
+        // The kernel names the terminal a master belongs to in its fdinfo.
+        QFile info(file(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd)));
+        if (!info.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray &line : info.readAll().split('\n'))
+            if (line.startsWith("tty-index:") && QString::fromLatin1(line.mid(10)).trimmed() == index) return true;
+    }
+    return false;
+}
+
+QString SystemView::programName(const ProcessRef &process) const
+{
+    QFile cmdline(file(QStringLiteral("/proc/%1/cmdline").arg(process.pid)));
+    const QByteArray first = cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().split('\0').value(0) : QByteArray();
+    return first.isEmpty() ? process.command : baseName(QFile::decodeName(first));
+}
+
 std::optional<SystemView::Lock> SystemView::lock(const QString &device) const
 {
     const QString name = baseName(resolved(device));

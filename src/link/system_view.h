@@ -74,6 +74,12 @@ public:
     std::vector<ProcessRef> processes() const;
     // Other processes with the device open (as far as /proc lets us see).
     std::vector<ProcessRef> holders(const QString &device) const;
+    // Whether the process holds the other side of the pseudo-terminal the
+    // device is: the program at the far end of the line (an emulated
+    // transmitter), not a rival for it.
+    bool holdsPtyMaster(int pid, const QString &device) const;
+    // The name the process was started under (its comm is cut at 15 characters).
+    QString programName(const ProcessRef &process) const;
     // The process named in the device's lock file, and whether it still runs;
     // none for this process's own lock.
     struct Lock {

@@ -16,10 +16,11 @@ fail() {
     echo "screen saved in ${MORVI_E2E_SHOT:-/tmp/morvi-e2e-failure.png}" >&2
   exit 1
 }
-# The visible window whose title matches the pattern; waits up to 10 s for it.
+# The visible window whose title matches the pattern; waits up to 30 s for it
+# (a hang guard: on a busy machine a program under an emulator took over 10 s to show).
 window() {
   local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1) || fail "no window \"$1\""
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1) || fail "no window \"$1\""
   echo "$id"
 }
 gone() {

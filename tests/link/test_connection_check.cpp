@@ -74,6 +74,26 @@ private slots:
             << QStringList{"Fehler§COM1§/dev/serial/by-id/usb-FTDI_FT232R-if00-port0: von minicom (PID 321) "
                            "geöffnet§\"kill 321\""}
             << true;
+        // The emulator holds both sides of its pseudo-terminal: the far end is no rival.
+        const auto emulatorOnPts3 = [](Case &c) {
+            c.tree.write("/dev/pts/3", {}, 0660);
+            c.tree.write("/home/morvi-ports.ini", "COM1=/dev/pts/3\nCOM2=\nCOM3=\nCOM4=\n");
+            c.tree.process(555, "morvi-tx-emulat", {"/dev/ptmx", "/dev/pts/3"});
+            c.tree.write("/proc/555/cmdline", QByteArray("./build/tools/tx_emulator/morvi-tx-emulator") + '\0' + "--demo" + '\0');
+            c.tree.write("/proc/555/fdinfo/3", "pos:\t0\nflags:\t02100002\ntty-index:\t3\n");
+        };
+        QTest::newRow("pseudo-terminal held by its emulator") << Spoil(emulatorOnPts3) << QStringList{} << false;
+        QTest::newRow("emulator's pseudo-terminal also open in another program")
+            << Spoil([emulatorOnPts3](Case &c) {
+                   emulatorOnPts3(c);
+                   c.tree.process(321, "minicom", {"/dev/pts/3"});
+               })
+            << QStringList{"Fehler§COM1§/dev/pts/3: von minicom (PID 321) geöffnet§\"kill 321\""} << true;
+        QTest::newRow("another emulator's master only") << Spoil([emulatorOnPts3](Case &c) {
+            emulatorOnPts3(c);
+            c.tree.write("/proc/555/fdinfo/3", "pos:\t0\ntty-index:\t4\n");
+        }) << QStringList{"Fehler§COM1§/dev/pts/3: von morvi-tx-emulat (PID 555) geöffnet§kill 555"}
+                                                        << true;
         QTest::newRow("locked by a running process") << Spoil([](Case &c) {
             c.tree.process(321, "minicom");
             c.tree.write("/run/lock/LCK..ttyUSB0", "       321\n");

@@ -8,6 +8,8 @@
 #include "tx_emulator.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -372,12 +374,20 @@ void TestSerialLink::portChosen()
 void TestSerialLink::portGoneAfterProbe()
 {
     auto emulator = std::make_unique<TxEmulator>(pattern());
-    auto link = makeLink(*emulator);
+    // COM2 through a link of its own that goes with the emulator: the freed
+    // terminal number may be taken at once by another test's terminal.
+    QTemporaryDir dir;
+    const QString device = dir.filePath(QStringLiteral("ttyGone"));
+    QVERIFY(QFile::link(QString::fromStdString(emulator->slavePath()), device));
+    PortResolver ports = resolver(emulator.get(), {});
+    ports.setDevice(2, device);
+    auto link = std::make_unique<SerialLink>(std::make_unique<QtSerialPort>(ports));
     QVERIFY(link->port().setName(QStringLiteral("COM2")));
     link->MKommunikationClick();
     QVERIFY(link->comok());
 
     emulator.reset();
+    QVERIFY(QFile::remove(device));
 
     QVERIFY(!link->setupport(QStringLiteral("COM2")));
     QVERIFY(!link->port().isOpen());

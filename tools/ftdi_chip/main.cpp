@@ -1,12 +1,7 @@
-// Runs a program with the USB programming adapter emulated below libusb:
-//   morvi-adapter-emulator [--swapped-purge] [--delay MS] [MAJOR MINOR] -- COMMAND [ARG...]
-// The program sees an FT232R with serial number QZK00001 through the real
-// libusb and libftdi1, and a transmitter behind it whose memory is empty but
-// for the firmware version MAJOR.MINOR (2 20 when not given). --delay holds
-// every answer back by MS milliseconds; --swapped-purge makes the chip read
-// the purge request values the other way round. Ends with the command's exit
-// status; the adapter goes with it.
+// Runs a program with the USB programming adapter emulated below libusb; see
+// usageText. Ends with the command's exit status; the adapter goes with it.
 #include "emulated_adapter.h"
+#include "memory_choice.h"
 
 #include <cerrno>
 #include <csignal>
@@ -29,10 +24,29 @@ void forward(int signalNumber)
     if (command > 0) ::kill(command, signalNumber);
 }
 
-int usage()
+const char usageText[] =
+    "usage: morvi-adapter-emulator [--demo | --empty | --memory FILE] [--swapped-purge]\n"
+    "                              [--delay MS] [MAJOR MINOR] -- COMMAND [ARG...]\n"
+    "\n"
+    "Runs COMMAND (e.g. build/src/shell/morvi) with Morvi's USB programming adapter\n"
+    "emulated below libusb: COMMAND finds an FT232R with serial number QZK00001\n"
+    "through Debian's libusb and libftdi1 (umockdev's preload library, set for it),\n"
+    "with a transmitter behind it. The adapter goes when COMMAND ends; SIGTERM and\n"
+    "SIGHUP are handed on to COMMAND, Ctrl-C is COMMAND's to handle. Exits with\n"
+    "COMMAND's exit status.\n"
+    "\n";
+
+const char optionsText[] =
+    "\n"
+    "  --delay MS       every answer of the transmitter leaves MS milliseconds late\n"
+    "  --swapped-purge  the chip takes the two purge requests the other way round\n"
+    "                   (which FIFO each empties is read both ways)\n"
+    "  -h, --help       this text\n";
+
+int usage(std::ostream &out, int status)
 {
-    std::cerr << "usage: morvi-adapter-emulator [--swapped-purge] [--delay MS] [MAJOR MINOR] -- COMMAND [ARG...]\n";
-    return 2;
+    out << usageText << morvi::tools::memoryHelp << optionsText;
+    return status;
 }
 
 } // namespace
@@ -41,6 +55,7 @@ int main(int argc, char **argv)
 {
     using namespace morvi::tools;
     PurgeReading reading = PurgeReading::header;
+    MemoryChoice choice;
     int delay = 0;
     std::vector<std::string> positional;
     int first = -1;
@@ -51,19 +66,25 @@ int main(int argc, char **argv)
                 first = i + 1;
                 break;
             }
-            if (arg == "--swapped-purge")
+            if (arg == "--help" || arg == "-h")
+                return usage(std::cout, 0);
+            else if (takeMemoryArgument(argc, argv, i, choice))
+                continue;
+            else if (arg == "--swapped-purge")
                 reading = PurgeReading::swapped;
             else if (arg == "--delay" && i + 1 < argc)
                 delay = std::stoi(argv[++i]);
-            else if (arg == "--help" || arg == "-h")
-                return usage(), 0;
+            else if (arg.starts_with("-"))
+                return usage(std::cerr, 2);
             else
                 positional.push_back(arg);
         }
-        if (first < 0 || first >= argc || (positional.size() != 0 && positional.size() != 2)) return usage();
-        TransmitterModel::Memory memory{};
-        memory[126] = static_cast<std::uint8_t>(positional.empty() ? 2 : std::stoi(positional[0]));
-        memory[127] = static_cast<std::uint8_t>(positional.empty() ? 20 : std::stoi(positional[1]));
+        if (first < 0 || first >= argc || (positional.size() != 0 && positional.size() != 2))
+            return usage(std::cerr, 2);
+        if (positional.size() == 2)
+            choice.firmware = {{static_cast<std::uint8_t>(std::stoi(positional[0])),
+                                static_cast<std::uint8_t>(std::stoi(positional[1]))}};
+        const TransmitterModel::Memory memory = chosenMemory(choice);
 
         EmulatedAdapter adapter(reading);
         adapter.chip().attach(memory);
