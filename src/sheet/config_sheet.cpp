@@ -2,13 +2,12 @@
 
 #include "config_file_actions.h"
 #include "parameter_rules.h"
+#include "pdf_output.h"
 #include "programming_record.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -131,26 +130,8 @@ void drawConfigSheet(QPainter &painter, const ConfigSheet &sheet)
 
 bool writeConfigSheetPdf(const QString &path, const ConfigSheet &sheet)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(sheetPageLayout());
-        writer.setResolution(600);
-        writer.setTitle(QStringLiteral("Konfigurationsblatt ") + sheet.source);
-        writer.setCreator(QStringLiteral("Morvi ") + QString::fromStdString(versionText()));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return false;
-        }
-        drawConfigSheet(painter, sheet);
-        if (!painter.end()) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    return file.commit();
+    return writePdf(path, QStringLiteral("Konfigurationsblatt ") + sheet.source,
+                    [&sheet](QPainter &painter) { drawConfigSheet(painter, sheet); });
 }
 
 QString suggestedPdfName(const QString &configName, const QDate &today)

@@ -155,7 +155,10 @@ qreal drawParameterTable(QPainter &painter, const Paper &paper, qreal x, qreal y
     for (const TableRow &r : rows)
         widest = std::max({widest, metrics.horizontalAdvance(r.value), metrics.horizontalAdvance(r.other)});
     const qreal columns = compared ? 2 : 1;
-    const qreal valueWidth = std::clamp(widest / paper.px(1) + 3, width * 0.2, (width - signWidth) * 0.5 / columns);
+    // Side by side the values matter more than the captions, which are the same on both sides.
+    const qreal valueShare = compared ? 0.7 : 0.5;
+    const qreal valueWidth =
+        std::clamp(widest / paper.px(1) + 3, width * 0.2, (width - signWidth) * valueShare / columns);
     const qreal captionWidth = width - signWidth - columns * valueWidth;
 
     qreal top = y;

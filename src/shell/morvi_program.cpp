@@ -225,6 +225,14 @@ void MorviProgram::showComparison(const Editor &other, const QString &otherName)
     if (comparison_) comparison_->close();
     comparison_ = new ui::TFVergleich(compareConfigurations(fmorvi_->editor(), other), editorSourceName(), otherName,
                                       fmorvi_.get());
+    const auto onPaper = [window = comparison_.data()] {
+        return sheet::ComparisonSheet{window->comparison(), window->thisName(), window->otherName(),
+                                      QDateTime::currentDateTime(), window->onlyDifferences()};
+    };
+    connect(comparison_, &ui::TFVergleich::printRequested, this,
+            [this, onPaper] { sheetCommands_->printComparison(onPaper()); });
+    connect(comparison_, &ui::TFVergleich::pdfRequested, this,
+            [this, onPaper] { sheetCommands_->saveComparisonPdf(onPaper()); });
     comparison_->show();
     comparison_->raise();
     comparison_->activateWindow();

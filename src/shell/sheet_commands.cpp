@@ -36,42 +36,67 @@ sheet::ConfigSheet SheetCommands::current() const
     return sheet::configSheet(completed, configName_(), QDateTime::currentDateTime(), files::backupFolder());
 }
 
-void SheetCommands::print()
+void SheetCommands::preview(const QString &docName, const std::function<void(QPainter &)> &draw)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(sheet::sheetPageLayout());
-    printer.setDocName(QStringLiteral("Konfigurationsblatt"));
-    const sheet::ConfigSheet page = current();
+    printer.setDocName(docName);
     // The preview's print button leads on to the system's print dialog.
-    QPrintPreviewDialog preview(&printer, &window_);
-    preview.setObjectName(QStringLiteral("Druckvorschau"));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&page](QPrinter *device) {
+    QPrintPreviewDialog dialog(&printer, &window_);
+    dialog.setObjectName(QStringLiteral("Druckvorschau"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&draw](QPrinter *device) {
         QPainter painter(device);
-        sheet::drawConfigSheet(painter, page);
+        draw(painter);
     });
-    preview.exec();
+    dialog.exec();
+}
+
+void SheetCommands::print()
+{
+    const sheet::ConfigSheet page = current();
+    preview(QStringLiteral("Konfigurationsblatt"), [&page](QPainter &painter) { sheet::drawConfigSheet(painter, page); });
+}
+
+void SheetCommands::printComparison(const sheet::ComparisonSheet &comparison)
+{
+    preview(QStringLiteral("Vergleich"),
+            [&comparison](QPainter &painter) { sheet::drawComparisonSheet(painter, comparison); });
 }
 
 bool SheetCommands::savePdf()
+{
+    const sheet::ConfigSheet page = current();
+    return savePdfAs(sheet::suggestedPdfName(configName_(), QDate::currentDate()), "Konfigurationsblatt",
+                     [&page](const QString &path) { return sheet::writeConfigSheetPdf(path, page); });
+}
+
+bool SheetCommands::saveComparisonPdf(const sheet::ComparisonSheet &comparison)
+{
+    return savePdfAs(sheet::suggestedComparisonPdfName(QDate::currentDate()), "Vergleich",
+                     [&comparison](const QString &path) { return sheet::writeComparisonPdf(path, comparison); });
+}
+
+bool SheetCommands::savePdfAs(const QString &initialName, const std::string &what,
+                              const std::function<bool(const QString &)> &write)
 {
     files::FileDialogRequest request;
     request.kind = files::FileDialogRequest::Kind::Save;
     request.title = QStringLiteral("Als PDF speichern");
     request.filters = {QStringLiteral("PDF-Dokument (*.pdf)"), QStringLiteral("alle Dateien (*.*)")};
     request.defaultSuffix = QStringLiteral("pdf");
-    request.initialName = sheet::suggestedPdfName(configName_(), QDate::currentDate());
+    request.initialName = initialName;
     request.confirmOverwrite = true;
     const auto path = dialogs_.choose(request);
     if (!path) {
         reporter_.showinfo("\"Als PDF speichern\" abgebrochen", colour::red, option::block);
         return false;
     }
-    if (!sheet::writeConfigSheetPdf(*path, current())) {
+    if (!write(*path)) {
         reporter_.beep();
         reporter_.showinfo(" Fehler bei \"Als PDF speichern!\"", colour::red, option::block);
         return false;
     }
-    reporter_.showinfo("Konfigurationsblatt: \"" + path->toStdString() + "\"", colour::green, option::timeStamp);
+    reporter_.showinfo(what + ": \"" + path->toStdString() + "\"", colour::green, option::timeStamp);
     reporter_.showinfo("als PDF gespeichert", colour::green, option::blankAfter);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comparison_sheet.h"
 #include "config_sheet.h"
 #include "editor.h"
 #include "file_dialogs.h"
@@ -9,6 +10,7 @@
 
 #include <functional>
 
+class QPainter;
 class QWidget;
 
 namespace morvi::shell {
@@ -26,9 +28,16 @@ public:
     void print();
     // Whether a PDF was written.
     bool savePdf();
+    // The same for a comparison, from the comparison window.
+    void printComparison(const sheet::ComparisonSheet &comparison);
+    bool saveComparisonPdf(const sheet::ComparisonSheet &comparison);
 
 private:
     sheet::ConfigSheet current() const;
+    void preview(const QString &docName, const std::function<void(QPainter &)> &draw);
+    // The save dialog offering initialName, then write; reports as saving a file does.
+    bool savePdfAs(const QString &initialName, const std::string &what,
+                   const std::function<bool(const QString &)> &write);
 
     QWidget &window_;
     const Editor &editor_;

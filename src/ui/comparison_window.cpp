@@ -117,9 +117,18 @@ TFVergleich::TFVergleich(const ConfigComparison &comparison, const QString &this
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
+    auto *print = new QPushButton(QStringLiteral("&Drucken…"), this);
+    print->setObjectName(QStringLiteral("Drucken"));
+    connect(print, &QPushButton::clicked, this, &TFVergleich::printRequested);
+    auto *pdf = new QPushButton(QStringLiteral("Als &PDF speichern…"), this);
+    pdf->setObjectName(QStringLiteral("AlsPdf"));
+    connect(pdf, &QPushButton::clicked, this, &TFVergleich::pdfRequested);
+
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(onlyDifferences_);
     bottom->addStretch();
+    bottom->addWidget(print);
+    bottom->addWidget(pdf);
     bottom->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(matrices);
@@ -127,6 +136,8 @@ TFVergleich::TFVergleich(const ConfigComparison &comparison, const QString &this
     layout->addLayout(bottom);
     showRows();
 }
+
+bool TFVergleich::onlyDifferences() const { return onlyDifferences_->isChecked(); }
 
 void TFVergleich::showRows()
 {

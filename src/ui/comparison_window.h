@@ -26,6 +26,12 @@ public:
     const QString &otherName() const { return otherName_; }
     // The sign in front of what differs.
     static inline const QString differsSign = QStringLiteral("≠");
+    bool onlyDifferences() const;
+
+signals:
+    // "Drucken…" and "Als PDF speichern…": the comparison on paper, as far as "nur Unterschiede" shows it.
+    void printRequested();
+    void pdfRequested();
 
 private:
     void showRows();

@@ -116,8 +116,22 @@ private slots:
         // "nur Unterschiede" by a click: only the marked rows remain.
         QApplication::setActiveWindow(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString equalRow = shownRows(*window, false).filter(QRegularExpression("^(?!Taste 2$|Codierlänge$)")).first();
         QTest::mouseClick(window->findChild<QCheckBox *>("nurUnterschiede"), Qt::LeftButton);
         QCOMPARE(shownRows(*window, false), marked);
+
+        // On paper as shown: the differing rows under both sources' names, the equal ones left out.
+        const QString pdf = dir.filePath("vergleich.pdf");
+        dialogs->answers = {pdf};
+        QTest::mouseClick(window->findChild<QPushButton *>("AlsPdf"), Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(pdf));
+        QProcess text;
+        text.start("pdftotext", {"-raw", pdf, "-"});
+        QVERIFY(text.waitForFinished(60000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &expected : marked + QStringList{"Vergleich", "Datei: anlage.txc", "16 Bit"})
+            QVERIFY2(page.contains(expected), qPrintable(expected + "\n" + page));
+        QVERIFY2(!page.contains(equalRow), qPrintable(equalRow));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!program->comparisonWindow());
 
