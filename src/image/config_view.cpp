@@ -11,15 +11,6 @@ namespace morvi {
 
 namespace {
 
-// Reports of the rules applied to a copy go nowhere: the window has made or will make its own.
-class Quiet : public Reporter {
-public:
-    void showinfo(const std::string &, Rgb, int) override {}
-    void beep() override {}
-    void trace(TraceList, const std::string &) override {}
-    void showFirmware(const std::string &, Rgb) override {}
-};
-
 std::string trimmed(const std::string &text)
 {
     const auto first = text.find_first_not_of(' ');
@@ -109,7 +100,7 @@ KeyFace keyFace(const Editor &editor, int key)
 Editor shownEditor(const Editor &editor)
 {
     Editor shown = editor;
-    Quiet quiet;
+    QuietReporter quiet;
     retireRs232Type(shown.image);
     applyDigitCountRule(shown.image, flagOf(shown.image, FlagBox::CBvorwahl), quiet);
     stampVersion(shown.image);
@@ -120,7 +111,7 @@ Editor shownEditor(const Editor &editor)
 std::uint8_t programmedChecksum(const Editor &editor)
 {
     Editor completed = shownEditor(editor);
-    Quiet quiet;
+    QuietReporter quiet;
     completed.makeEDATA({flagOf(completed.image, FlagBox::CBzyk), completed.image[offset::maxSendCount] != 0}, quiet);
     return completed.calculatechecksum(quiet);
 }

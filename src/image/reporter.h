@@ -36,6 +36,16 @@ public:
     virtual void showFirmware(const std::string &text, Rgb farbe) = 0;
 };
 
+// For rules run on a copy, whose reports nobody is to see: the window makes
+// its own when it runs them on the configuration itself.
+class QuietReporter final : public Reporter {
+public:
+    void showinfo(const std::string &, Rgb, int) override {}
+    void beep() override {}
+    void trace(TraceList, const std::string &) override {}
+    void showFirmware(const std::string &, Rgb) override {}
+};
+
 // The two hidden diagnostic lists; each starts with its own name.
 struct TraceLists {
     std::vector<std::string> tm{"tm"};

@@ -8,17 +8,6 @@
 
 namespace morvi::shell {
 
-namespace {
-// Completing a copy for the sheet reports nothing: saving and programming make their own reports.
-class Quiet : public Reporter {
-public:
-    void showinfo(const std::string &, Rgb, int) override {}
-    void beep() override {}
-    void trace(TraceList, const std::string &) override {}
-    void showFirmware(const std::string &, Rgb) override {}
-};
-} // namespace
-
 SheetCommands::SheetCommands(QWidget &window, const Editor &editor, Reporter &reporter, files::FileDialogs &dialogs,
                              std::function<QString()> configName, std::function<SendBoxes()> boxes)
     : window_(window), editor_(editor), reporter_(reporter), dialogs_(dialogs), configName_(std::move(configName)),
@@ -31,7 +20,7 @@ sheet::ConfigSheet SheetCommands::current() const
     // The configuration as saving or programming would complete it: the
     // window's send-limit box, not a byte it left behind, decides the maximum.
     Editor completed = editor_;
-    Quiet quiet;
+    QuietReporter quiet;
     completed.makeEDATA(boxes_(), quiet);
     return sheet::configSheet(completed, configName_(), QDateTime::currentDateTime(), files::backupFolder());
 }

@@ -1,5 +1,5 @@
 // morvi-cli's file commands, run in-process as a script would run them.
-#include "cli.h"
+#include "cli_in_process.h"
 #include "config_file.h"
 #include "line_text.h"
 #include "number_text.h"
@@ -25,23 +25,10 @@ class CliTest : public QObject {
         editor.resetImage();
         setOnlyClass(editor.keyClassFlags[0], KeyClass::GroupSelect);
         if (change) change(editor);
-        test::RecordingReporter reporter;
-        QStringList lines;
-        files::BuildFile(editor, {}, reporter, {QStringLiteral("COM1"), QStringLiteral("2.20")}, lines);
-        const QString path = dir.filePath(name);
-        if (!files::writeLinesFile(path, lines)) qFatal("cannot write %s", qPrintable(path));
-        return path;
+        return test::savedAs(editor, dir.filePath(name));
     }
 
-    static std::pair<int, QString> run(const QStringList &arguments)
-    {
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        const int status = cli::run(arguments, outStream, errStream);
-        outStream.flush();
-        errStream.flush();
-        return {status, out + err};
-    }
+    static std::pair<int, QString> run(const QStringList &arguments) { return test::runCli(arguments); }
 
 private slots:
     void diffNamesWhatATechnicianSees_data()

@@ -1,5 +1,5 @@
 // The configuration sheet as `morvi-cli sheet` writes it, read back with poppler's tools.
-#include "cli.h"
+#include "cli_in_process.h"
 #include "config_file.h"
 #include "config_view.h"
 #include "line_text.h"
@@ -37,25 +37,9 @@ class CliSheetTest : public QObject {
         return editor;
     }
 
-    QString saved(Editor editor, const QString &name)
-    {
-        test::RecordingReporter reporter;
-        QStringList lines;
-        files::BuildFile(editor, {}, reporter, {QStringLiteral("COM1"), QStringLiteral("2.20")}, lines);
-        const QString path = dir.filePath(name);
-        if (!files::writeLinesFile(path, lines)) qFatal("cannot write %s", qPrintable(path));
-        return path;
-    }
+    QString saved(const Editor &editor, const QString &name) { return test::savedAs(editor, dir.filePath(name)); }
 
-    static std::pair<int, QString> run(const QStringList &arguments)
-    {
-        QString out, err;
-        QTextStream outStream(&out), errStream(&err);
-        const int status = cli::run(arguments, outStream, errStream);
-        outStream.flush();
-        errStream.flush();
-        return {status, out + err};
-    }
+    static std::pair<int, QString> run(const QStringList &arguments) { return test::runCli(arguments); }
 
     static QString tool(const QString &program, const QStringList &arguments)
     {

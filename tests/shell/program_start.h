@@ -62,15 +62,24 @@ protected:
         return program;
     }
 
-    // Started on COM2, where the emulated transmitter is, and asking nothing before programming.
+    // Started on COM2, where the emulated transmitter is, with its start-up
+    // done; dialogs, when given, is where the file dialogs' script is left.
+    static std::unique_ptr<shell::MorviProgram> startOnCom2(tools::TxEmulator &transmitter,
+                                                            ScriptedDialogs **dialogs = nullptr)
+    {
+        auto script = std::make_unique<ScriptedDialogs>();
+        if (dialogs) *dialogs = script.get();
+        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
+        if (!QTest::qWaitFor([&] { return !program->inittimer().isActive(); })) qWarning("start-up did not finish");
+        program->FMorvi().findChild<QAction *>("COM21")->trigger();
+        return program;
+    }
+
+    // As above, asking nothing before programming.
     static std::unique_ptr<shell::MorviProgram> startedOnCom2(tools::TxEmulator &transmitter)
     {
-        auto program =
-            start(std::make_unique<test::ScriptedDialogs>(), serialLink(QString::fromStdString(transmitter.slavePath())));
-        ui::TFMorvi &w = program->FMorvi();
-        if (!QTest::qWaitFor([&] { return !program->inittimer().isActive(); })) qWarning("start-up did not finish");
-        w.findChild<QAction *>("COM21")->trigger();
-        w.setConfirm([](const QString &) { return true; });
+        auto program = startOnCom2(transmitter);
+        program->FMorvi().setConfirm([](const QString &) { return true; });
         return program;
     }
 

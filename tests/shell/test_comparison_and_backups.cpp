@@ -82,12 +82,9 @@ private slots:
     {
         QFETCH(std::optional<std::size_t>, silentAfter);
         tools::TxEmulator transmitter(test::storedMemory(transmitterConfiguration()));
-        auto script = std::make_unique<test::ScriptedDialogs>();
-        test::ScriptedDialogs *dialogs = script.get();
-        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
+        test::ScriptedDialogs *dialogs = nullptr;
+        auto program = startOnCom2(transmitter, &dialogs);
         ui::TFMorvi &w = program->FMorvi();
-        QTRY_VERIFY(!program->inittimer().isActive());
-        w.findChild<QAction *>("COM21")->trigger();
 
         // An unsaved edit: key 2 becomes a fixed-function key.
         QTest::mouseDClick(w.findChild<QWidget *>("pan2"), Qt::LeftButton, {}, QPoint(55, 40));

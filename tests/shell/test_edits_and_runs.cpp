@@ -72,12 +72,9 @@ private slots:
         const QString savedPath = dir.filePath("gesichert.txc");
         QFile::remove(savedPath);
 
-        auto script = std::make_unique<test::ScriptedDialogs>();
-        test::ScriptedDialogs *dialogs = script.get();
-        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
+        test::ScriptedDialogs *dialogs = nullptr;
+        auto program = startOnCom2(transmitter, &dialogs);
         ui::TFMorvi &w = program->FMorvi();
-        QTRY_VERIFY(!program->inittimer().isActive());
-        w.findChild<QAction *>("COM21")->trigger();
         const QString title = QStringLiteral("Konfiguration Sender (max. 16-Tasten) ");
         QCOMPARE(w.windowHandle()->title(), title);
         if (edited) QTest::mouseDClick(w.findChild<QWidget *>("pan1"), Qt::LeftButton, {}, QPoint(55, 40));
@@ -220,11 +217,8 @@ private slots:
         stored.keyClassFlags[0].set(KeyClass::FixedFunction, true);
         tools::TxEmulator transmitter(test::storedMemory(stored));
 
-        auto program = start(std::make_unique<test::ScriptedDialogs>(),
-                             serialLink(QString::fromStdString(transmitter.slavePath())));
+        auto program = startOnCom2(transmitter);
         ui::TFMorvi &w = program->FMorvi();
-        QTRY_VERIFY(!program->inittimer().isActive());
-        w.findChild<QAction *>("COM21")->trigger();
 
         QTest::mouseClick(w.findChild<QPushButton *>("LeseButton"), Qt::LeftButton);
         QVERIFY(w.findChild<QWidget *>("PanProg")->isVisible());
@@ -324,11 +318,8 @@ private slots:
         tools::TxEmulator transmitter;
         // Slow enough that the write phase outlasts the question.
         transmitter.setAnswerDelay(10);
-        auto program = start(std::make_unique<test::ScriptedDialogs>(),
-                             serialLink(QString::fromStdString(transmitter.slavePath())));
+        auto program = startOnCom2(transmitter);
         ui::TFMorvi &w = program->FMorvi();
-        QTRY_VERIFY(!program->inittimer().isActive());
-        w.findChild<QAction *>("COM21")->trigger();
         const QString log = files::backupFolder() + '/' + files::programmingLogName;
         QFile::remove(log);
         QStringList asked;
@@ -400,12 +391,9 @@ private slots:
         Editor stored;
         stored.resetImage();
         tools::TxEmulator transmitter(test::storedMemory(stored));
-        auto script = std::make_unique<test::ScriptedDialogs>();
-        test::ScriptedDialogs *dialogs = script.get();
-        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
+        test::ScriptedDialogs *dialogs = nullptr;
+        auto program = startOnCom2(transmitter, &dialogs);
         ui::TFMorvi &w = program->FMorvi();
-        QTRY_VERIFY(!program->inittimer().isActive());
-        w.findChild<QAction *>("COM21")->trigger();
         w.setConfirm([](const QString &) { return true; });
         const QString customer = dir.filePath("kunde.txc");
         const auto fromFileMenu = [&](Qt::Key item) {

@@ -133,12 +133,9 @@ private slots:
         QVERIFY(files::writeLinesFile(otherPath, files::fileLines(completed(other), {"COM1", "2.20"})));
         tools::TxEmulator transmitter(test::storedMemory(other));
 
-        auto script = std::make_unique<test::ScriptedDialogs>();
-        test::ScriptedDialogs *dialogs = script.get();
-        auto program = start(std::move(script), serialLink(QString::fromStdString(transmitter.slavePath())));
+        test::ScriptedDialogs *dialogs = nullptr;
+        auto program = startOnCom2(transmitter, &dialogs);
         ui::TFMorvi &w = program->FMorvi();
-        QTRY_VERIFY(!program->inittimer().isActive());
-        w.findChild<QAction *>("COM21")->trigger();
         const auto save = [&](const QString &name) {
             dialogs->answers = {dir.filePath(name)};
             w.findChild<QAction *>("Speichern1")->trigger();

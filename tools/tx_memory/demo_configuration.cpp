@@ -10,15 +10,6 @@ namespace morvi::tools {
 
 namespace {
 
-// Completion and the checksum report to the window; here nobody listens.
-class SilentReporter final : public Reporter {
-public:
-    void showinfo(const std::string &, Rgb, int) override {}
-    void beep() override {}
-    void trace(TraceList, const std::string &) override {}
-    void showFirmware(const std::string &, Rgb) override {}
-};
-
 struct DemoKey {
     KeyClass keyClass;
     std::int64_t address;
@@ -59,7 +50,7 @@ ConfigImage demoConfiguration()
         setOnlyClass(editor.keyClassFlags[static_cast<std::size_t>(key - 1)], demo.keyClass);
         split64(editor.image, demo.address, keyAddressOffset(key));
     }
-    SilentReporter quiet;
+    QuietReporter quiet;
     editor.makeEDATA(SendBoxes{}, quiet);
     // What every refresh of the window stamps, so a save gives these bytes back.
     editor.image[offset::softwareMajor] = softwareVersionMajor;
