@@ -10,13 +10,6 @@ namespace morvi {
 
 namespace {
 
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string onOff(bool on) { return on ? "ja" : "nein"; }
 
 std::string typeName(int type)

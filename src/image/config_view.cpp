@@ -11,13 +11,6 @@ namespace morvi {
 
 namespace {
 
-std::string trimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 struct PageOfLines {
     const char *title;
     std::vector<const char *> names;

@@ -81,4 +81,11 @@ std::int64_t checkin(std::int64_t max, std::string_view text, Reporter &reporter
     return value;
 }
 
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 } // namespace morvi

@@ -31,6 +31,9 @@ std::string setLongString(const ConfigImage &image, int Ezelle, std::int64_t max
 // A decimal integer of up to 64 bits with optional leading blanks and sign.
 std::optional<std::int64_t> parseDecimal(std::string_view text);
 
+// A field's text without the blanks that pad it, as captions and reports quote it.
+std::string trimmed(const std::string &text);
+
 // Parses an entry and clamps it to 0..max; every correction beeps once.
 std::int64_t checkin(std::int64_t max, std::string_view text, Reporter &reporter);
 

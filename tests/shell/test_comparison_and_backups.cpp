@@ -112,7 +112,7 @@ private slots:
 
         // "nur Unterschiede" by a click: only the marked rows remain.
         QApplication::setActiveWindow(window);
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(QTest::qWaitForWindowActive(window, 30000));
         const QString equalRow = shownRows(*window, false).filter(QRegularExpression("^(?!Taste 2$|Codierlänge$)")).first();
         QTest::mouseClick(window->findChild<QCheckBox *>("nurUnterschiede"), Qt::LeftButton);
         QCOMPARE(shownRows(*window, false), marked);
@@ -134,7 +134,7 @@ private slots:
 
         // "Vergleichen mit Sender": whatever ends the read, the editor and the window stay as they were.
         QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, 30000));
         transmitter.setSilentAfter(silentAfter);
         const ConfigImage image = w.editor().image;
         const KeyClassFlags flags = w.editor().keyClassFlags;
@@ -164,7 +164,7 @@ private slots:
         }
         // Nor does the next refresh take the read for the editor's (a save, cancelled).
         QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w, 30000));
         chooseFromDatei(w, Qt::Key_S);
         QCOMPARE(dialogs->requests.back().title, QStringLiteral("Datei Speichern"));
         QVERIFY(w.editor().changed());
@@ -196,7 +196,7 @@ private slots:
         QTest::mouseClick(info->viewport(), Qt::LeftButton, {}, at.center() + QPoint(30, 0));
         QTRY_VERIFY(program->backupsWindow() && program->backupsWindow()->isVisible());
         ui::TFSicherungen *list = program->backupsWindow();
-        QVERIFY(QTest::qWaitForWindowActive(list));
+        QVERIFY(QTest::qWaitForWindowActive(list, 30000));
         QCOMPARE(list->chosenPath(), backup);
         auto *table = list->findChild<QTableWidget *>("backups");
         QCOMPARE(table->rowCount(), 1);
@@ -220,7 +220,7 @@ private slots:
             return ui::TFMorvi::DiscardAnswer::discard;
         });
         QApplication::setActiveWindow(list);
-        QVERIFY(QTest::qWaitForWindowActive(list));
+        QVERIFY(QTest::qWaitForWindowActive(list, 30000));
         QTest::mouseClick(list->findChild<QPushButton *>("Zurueckschreiben"), Qt::LeftButton);
         QCOMPARE(asked.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!program->transfer().busy(), 15000);
@@ -243,7 +243,7 @@ private slots:
                 return answer ? ui::TFMorvi::DiscardAnswer::discard : ui::TFMorvi::DiscardAnswer::cancel;
             });
             QApplication::setActiveWindow(list);
-            QVERIFY(QTest::qWaitForWindowActive(list));
+            QVERIFY(QTest::qWaitForWindowActive(list, 30000));
             QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 0)).center());
             QCOMPARE(list->chosenPath(), backup);
             QTest::mouseClick(list->findChild<QPushButton *>("Laden"), Qt::LeftButton);

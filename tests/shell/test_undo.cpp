@@ -29,7 +29,7 @@ namespace {
 void whenActive(QWidget *dialog, std::function<void()> steps)
 {
     QTimer::singleShot(0, dialog, [dialog, steps = std::move(steps)] {
-        if (QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; })) {
+        if (QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }, 30000)) {
             QApplication::processEvents();
             steps();
         }
@@ -208,8 +208,9 @@ private slots:
         QVERIFY(fileAfter != fileBefore);
 
         const auto keys = [&](Qt::Key key) {
-            // The keyboard is the main window's again once a dialog has gone.
-            QVERIFY(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }));
+            // The keyboard is the main window's again once a dialog has gone; on
+            // a busy machine the window manager may take seconds to hand it back.
+            QVERIFY(QTest::qWaitFor([&w] { return QApplication::activeWindow() == &w; }, 30000));
             QWidget *keyboard = QApplication::focusWidget();
             QTest::keyClick(keyboard ? keyboard : &w, key, Qt::ControlModifier);
         };

@@ -102,7 +102,7 @@ private slots:
         w->showdata();
         QString focused, selected;
         QVERIFY(openAndRun(3, [&] {
-            QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == dialog(); }));
+            QVERIFY(QTest::qWaitFor([this] { return QApplication::activeWindow() == dialog(); }, 30000));
             QWidget *keyboard = QApplication::focusWidget();
             focused = keyboard->objectName();
             selected = inDialog<QLineEdit>("adresse")->selectedText();
