@@ -13,14 +13,10 @@ namespace morvi::sheet {
 
 namespace {
 
-// The printable width and height of A4 within the sheets' margins, in millimetres.
-constexpr qreal pageWidth = 186;
-constexpr qreal pageHeight = 273;
 // A table row and the table's title and column heads, as drawParameterTable draws them.
 constexpr qreal rowHeight = 5.0;
 constexpr qreal tableHead = 5.6 + rowHeight;
 
-const QString sans = QStringLiteral("MS Sans Serif");
 
 MatrixKeys marked(const KeyFacts &faces, const std::array<bool, keyCount> &differs)
 {
@@ -45,19 +41,15 @@ std::vector<TableRow> shownRows(const ComparisonSheet &sheet)
 
 void drawComparisonSheet(QPainter &painter, const ComparisonSheet &sheet)
 {
-    const QPaintDevice &device = *painter.device();
-    const Paper paper(std::min(device.width() / pageWidth, device.height() / pageHeight));
+    const Paper paper = pagePaper(*painter.device());
 
-    drawTextLine(painter, paper, 0, 0, 120, QStringLiteral("Vergleich"), paper.font(sans, 6, true));
-    painter.setFont(paper.font(sans, 3));
-    painter.drawText(paper.rect(120, 0, pageWidth - 120, 5), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("gedruckt: ") + sheet.printed.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    drawTitle(painter, paper, QStringLiteral("Vergleich"), sheet.printed);
     painter.setPen(QPen(Qt::black, paper.px(0.3)));
     painter.drawLine(paper.point(0, 9), paper.point(pageWidth, 9));
 
     // The two matrices side by side, each under the name of its source.
     const qreal half = (pageWidth - 6) / 2;
-    const QFont head = paper.font(sans, 3.4, true);
+    const QFont head = paper.font(sheetFont, 3.4, true);
     drawTextLine(painter, paper, 0, 11, half, sheet.thisName, head);
     drawTextLine(painter, paper, half + 6, 11, half, sheet.otherName, head);
     const ConfigComparison &c = sheet.comparison;

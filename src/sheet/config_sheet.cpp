@@ -15,12 +15,6 @@ namespace morvi::sheet {
 
 namespace {
 
-// The printable width and height of A4 within the sheet's margins, in millimetres.
-constexpr qreal margin = 12;
-constexpr qreal pageWidth = 210 - 2 * margin;
-constexpr qreal pageHeight = 297 - 2 * margin;
-
-const QString sans = QStringLiteral("MS Sans Serif");
 // Three rows of two fields each.
 constexpr qreal fillInHeight = 3 * fillInRowHeight;
 
@@ -77,28 +71,24 @@ ConfigSheet configSheet(const Editor &editor, const QString &configName, const Q
 
 QPageLayout sheetPageLayout()
 {
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(pageMargin, pageMargin, pageMargin, pageMargin),
                        QPageLayout::Millimeter);
 }
 
 void drawConfigSheet(QPainter &painter, const ConfigSheet &sheet)
 {
-    const QPaintDevice &device = *painter.device();
-    const Paper paper(std::min(device.width() / pageWidth, device.height() / pageHeight));
+    const Paper paper = pagePaper(*painter.device());
     const qreal right = 118;
     const qreal rightWidth = pageWidth - right;
 
-    drawTextLine(painter, paper, 0, 0, 120, QStringLiteral("Konfigurationsblatt"), paper.font(sans, 6, true));
-    const QString printed = QStringLiteral("gedruckt: ") + sheet.printed.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-    painter.setFont(paper.font(sans, 3));
-    painter.drawText(paper.rect(120, 0, pageWidth - 120, 5), Qt::AlignRight | Qt::AlignVCenter, printed);
+    drawTitle(painter, paper, QStringLiteral("Konfigurationsblatt"), sheet.printed);
     drawTextLine(painter, paper, 0, 8, pageWidth, QStringLiteral("Konfiguration: ") + sheet.source,
-                 paper.font(sans, 3.6, true));
+                 paper.font(sheetFont, 3.6, true));
     drawTextLine(painter, paper, 0, 13, pageWidth,
                  QStringLiteral("Sendertyp: %1     Software-Version: %2     Firmware: %3     Prüfsumme: %4")
                      .arg(sheet.typeName, sheet.software, sheet.firmware)
                      .arg(sheet.checksum),
-                 paper.font(sans, 3.2));
+                 paper.font(sheetFont, 3.2));
     painter.setPen(QPen(Qt::black, paper.px(0.3)));
     painter.drawLine(paper.point(0, 19), paper.point(pageWidth, 19));
 
@@ -110,7 +100,7 @@ void drawConfigSheet(QPainter &painter, const ConfigSheet &sheet)
     qreal top = 22 + drawPage(painter, paper, right, 22, rightWidth, sheet, "Zusatzeinstellungen") + 4;
     top += drawPage(painter, paper, right, top, rightWidth, sheet, "Sender - Systemparameter");
     // The system dialog's own notes on the units of its values.
-    const QFont note = paper.font(sans, 2.7);
+    const QFont note = paper.font(sheetFont, 2.7);
     top += drawTextLine(painter, paper, right, top, rightWidth, QStringLiteral("Zeiteinheiten ca. Wert x 7,5 us"), note);
     top += drawTextLine(painter, paper, right, top, rightWidth, QStringLiteral("(Stringpause ca.  Wert x 500 us)"), note);
     top += 4;
@@ -119,8 +109,8 @@ void drawConfigSheet(QPainter &painter, const ConfigSheet &sheet)
     qreal bottom = std::max(leftBottom, top) + 6;
     if (!sheet.lastRun.isEmpty()) {
         bottom += drawTextLine(painter, paper, 0, bottom, pageWidth, QStringLiteral("Zuletzt programmiert:"),
-                               paper.font(sans, 3, true));
-        bottom += drawTextLine(painter, paper, 0, bottom, pageWidth, sheet.lastRun, paper.font(sans, 3)) + 4;
+                               paper.font(sheetFont, 3, true));
+        bottom += drawTextLine(painter, paper, 0, bottom, pageWidth, sheet.lastRun, paper.font(sheetFont, 3)) + 4;
     }
     // The fields to fill in by hand close the page, wherever the tables end.
     const QStringList fillIn{QStringLiteral("Anlage"), QStringLiteral("Sender-Nr."), QStringLiteral("Techniker"),

@@ -116,7 +116,7 @@ qreal drawLegend(QPainter &painter, const Paper &paper, qreal x, qreal y, qreal 
     painter.save();
     const qreal strip = 5.0;
     qreal top = y + drawTextLine(painter, paper, x, y, width, QStringLiteral("Legende (Farbenzuordnung):"),
-                                 paper.font(QStringLiteral("MS Sans Serif"), 3.0, true));
+                                 paper.font(sheetFont, 3.0, true));
     for (KeyClass c : {KeyClass::FixedFunction, KeyClass::Digit, KeyClass::GroupFunction, KeyClass::GroupSelect,
                        KeyClass::Disabled}) {
         const QRectF r = paper.rect(x, top, width, strip - 0.5);
@@ -124,7 +124,7 @@ qreal drawLegend(QPainter &painter, const Paper &paper, qreal x, qreal y, qreal 
         painter.setPen(QPen(grey, paper.px(0.15)));
         painter.drawRect(r);
         painter.setPen(Qt::black);
-        painter.setFont(paper.font(QStringLiteral("MS Sans Serif"), 2.8));
+        painter.setFont(paper.font(sheetFont, 2.8));
         painter.drawText(r, Qt::AlignCenter, QString::fromUtf8(classLegend(c)));
         top += strip;
     }
@@ -147,8 +147,8 @@ qreal drawParameterTable(QPainter &painter, const Paper &paper, qreal x, qreal y
     const bool compared = columnHeads.size() == 2;
     const qreal row = 5.0;
     const qreal signWidth = compared ? 4.0 : 0.0;
-    const QFont text = paper.font(QStringLiteral("MS Sans Serif"), 3.2);
-    const QFont bold = paper.font(QStringLiteral("MS Sans Serif"), 3.2, true);
+    const QFont text = paper.font(sheetFont, 3.2);
+    const QFont bold = paper.font(sheetFont, 3.2, true);
     // The value columns as wide as their longest value, the captions get the rest.
     const QFontMetricsF metrics(bold, painter.device());
     qreal widest = 0;
@@ -164,7 +164,7 @@ qreal drawParameterTable(QPainter &painter, const Paper &paper, qreal x, qreal y
     qreal top = y;
     const QRectF head = paper.rect(x, top, width, row + 0.6);
     painter.fillRect(head, QColor(0xDF, 0xDF, 0xDF));
-    drawTextLine(painter, paper, x + 1, top + 0.3, width - 2, title, paper.font(QStringLiteral("MS Sans Serif"), 3.5, true),
+    drawTextLine(painter, paper, x + 1, top + 0.3, width - 2, title, paper.font(sheetFont, 3.5, true),
                  navy);
     top += row + 0.6;
     if (compared) {
@@ -197,7 +197,7 @@ qreal drawFillInFields(QPainter &painter, const Paper &paper, qreal x, qreal y, 
     const qreal gap = 8;
     const qreal fieldWidth = (width - gap) / 2;
     const qreal height = fillInRowHeight;
-    const QFont font = paper.font(QStringLiteral("MS Sans Serif"), 3.0, true);
+    const QFont font = paper.font(sheetFont, 3.0, true);
     for (int i = 0; i < captions.size(); ++i) {
         const qreal fx = x + (i % 2) * (fieldWidth + gap);
         const qreal fy = y + (i / 2) * height;
@@ -222,6 +222,21 @@ qreal drawTextLine(QPainter &painter, const Paper &paper, qreal x, qreal y, qrea
     painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, box.width()));
     painter.restore();
     return lineMm;
+}
+
+Paper pagePaper(const QPaintDevice &device)
+{
+    return Paper(std::min(device.width() / pageWidth, device.height() / pageHeight));
+}
+
+void drawTitle(QPainter &painter, const Paper &paper, const QString &title, const QDateTime &printed)
+{
+    drawTextLine(painter, paper, 0, 0, 120, title, paper.font(sheetFont, 6, true));
+    painter.save();
+    painter.setFont(paper.font(sheetFont, 3));
+    painter.drawText(paper.rect(120, 0, pageWidth - 120, 5), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("gedruckt: ") + printed.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    painter.restore();
 }
 
 } // namespace morvi::sheet

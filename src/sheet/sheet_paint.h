@@ -5,6 +5,7 @@
 // hand. Every length is in millimetres on paper.
 #include "config_view.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <QPainter>
 #include <QRectF>
@@ -16,6 +17,13 @@
 #include <vector>
 
 namespace morvi::sheet {
+
+// A4 within the printed pages' margins, in millimetres.
+inline constexpr qreal pageMargin = 12;
+inline constexpr qreal pageWidth = 210 - 2 * pageMargin;
+inline constexpr qreal pageHeight = 297 - 2 * pageMargin;
+// The window's design font, which the printed pages use too.
+inline const QString sheetFont = QStringLiteral("MS Sans Serif");
 
 // Millimetres on paper to the device's pixels: the painter draws unscaled,
 // fonts get their size in pixels, so a sheet looks the same on any device.
@@ -31,6 +39,12 @@ public:
 private:
     qreal unit_;
 };
+
+// The paper of the painter's page, fitted into it: A4 comes out at scale 1.
+Paper pagePaper(const QPaintDevice &device);
+
+// A page's title on the left and the date and time it was printed on the right.
+void drawTitle(QPainter &painter, const Paper &paper, const QString &title, const QDateTime &printed);
 
 // One key of a drawn matrix; a marked key is framed and carries a sign, so
 // the mark does not depend on colour.
